@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+
+struct lua_State;
+
+// The scripts' module switches and inited flag, kept across Lua-state restarts.
+class LuaBridgeCtl {
+public:
+    static constexpr int kSwitchCount = 64;
+    // Switch 1: hand the scripts the "not connected" notice; switch 2: receive time-out.
+    static constexpr int kSwitchNotConnectedNotice = 1;
+    static constexpr int kSwitchReceiveTimeout = 2;
+
+    static LuaBridgeCtl* Inst();
+
+    bool IsInit3rdparty() const { return inited3rdparty; }
+    void Set3rdpartyInited(bool inited) { inited3rdparty = inited; }
+    // Numbers outside 0..63 change nothing and read as 0.
+    void SetModulesSwitch(int index, int32_t value);
+    int32_t GetModulesSwitch(int index) const;
+
+    // Restarts the whole Lua state; the caller's state closes at the end of the frame.
+    void CreateNewState();
+
+private:
+    LuaBridgeCtl();
+
+    bool inited3rdparty = false;
+    int32_t switches[kSwitchCount] = {};
+};
+
+int lua_register_LuaBridgeCtl(lua_State* L);

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace cocos2d {
+
+// Intrusive reference count shared by every engine object.
+class Ref {
+public:
+    virtual ~Ref();
+
+    void retain();
+    void release();
+    Ref* autorelease();
+    unsigned int getReferenceCount() const { return _referenceCount; }
+
+    // Script side: the object's id and the reference id of its first push into Lua.
+    unsigned int _ID;
+    int _luaID = 0;
+
+protected:
+    Ref();
+
+private:
+    unsigned int _referenceCount = 1;
+};
+
+// Objects released at the end of the current frame.
+class AutoreleasePool {
+public:
+    void addObject(Ref* object) { _managedObjects.push_back(object); }
+    void clear();
+    bool contains(const Ref* object) const;
+    size_t size() const { return _managedObjects.size(); }
+
+private:
+    std::vector<Ref*> _managedObjects;
+};
+
+class PoolManager {
+public:
+    static PoolManager* getInstance();
+    AutoreleasePool* getCurrentPool() { return &_pool; }
+
+private:
+    AutoreleasePool _pool;
+};
+
+} // namespace cocos2d

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "CCLuaStack.h"
+#include "CCScriptSupport.h"
+
+namespace cocos2d {
+
+// The script engine: a process-wide singleton holding the current Lua stack.
+class LuaEngine : public ScriptEngineProtocol {
+public:
+    // The first call builds the first stack; the engine is never freed.
+    static LuaEngine* getInstance();
+
+    LuaStack* getLuaStack() const { return _stack; }
+
+    void addSearchPath(const char* path);
+    void addLuaLoader(lua_CFunction func);
+
+    ccScriptType getScriptType() override { return kScriptTypeLua; }
+    void removeScriptObjectByObject(Ref* object) override;
+    void removeScriptHandler(int handler) override;
+    int executeString(const char* codes) override;
+    // Runs a script file, then empties the Lua stack.
+    int executeScriptFile(const char* filename) override;
+    int executeGlobalFunction(const char* functionName) override;
+    int executeGlobalFunctionWithObject(const char* functionName, Ref* object,
+                                        const char* typeName) override;
+    int executeGlobalFunctionWithObjectAndString(const char* functionName, Ref* object,
+                                                 const char* typeName, const char* text) override;
+    int executeSchedule(int handler, float dt) override;
+
+    // Retires the current stack (its state closes when the autorelease pool next drains) and
+    // builds a fresh one.
+    LuaStack* resetLuaStack();
+
+private:
+    LuaEngine() = default;
+    void init();
+    int callGlobalWithObject(const char* functionName, Ref* object, const char* typeName,
+                             bool withText, const char* text);
+
+    LuaStack* _stack = nullptr;
+};
+
+} // namespace cocos2d

@@ -1,0 +1,33 @@
+#pragma once
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+#include <tolua++.h>
+
+// Registry tables of engine-object references and Lua handler ids.
+#define TOLUA_REFID_PTR_MAPPING "toluafix_refid_ptr_mapping"
+#define TOLUA_REFID_TYPE_MAPPING "toluafix_refid_type_mapping"
+#define TOLUA_REFID_FUNCTION_MAPPING "toluafix_refid_function_mapping"
+#define TOLUA_VALUE_ROOT "tolua_value_root"
+
+// Creates the registry tables in a fresh state.
+void toluafix_open(lua_State* L);
+
+// Pushes an engine object under its most derived Lua type. The object keeps the reference id
+// of its first push (*p_refid); every state it reaches tracks it, so that its destruction cuts
+// its userdata off in all of them. Returns -1 (and pushes nil) for a null object.
+int toluafix_pushusertype_ccobject(lua_State* L, int refid, int* p_refid, void* ptr,
+                                   const char* type);
+// Cuts the userdata of a destroyed object off from it in this state.
+int toluafix_remove_ccobject_by_refid(lua_State* L, int refid);
+
+// Handler ids: one process-wide counter, so ids start at 1 and are never reused.
+// Returns 0 when the value at lo is not a function.
+int toluafix_ref_function(lua_State* L, int lo, int def);
+// Pushes the function of an id, or nil.
+void toluafix_get_function_by_refid(lua_State* L, int refid);
+void toluafix_remove_function_by_refid(lua_State* L, int refid);
+
+int toluafix_isfunction(lua_State* L, int lo, const char* type, int def, tolua_Error* err);

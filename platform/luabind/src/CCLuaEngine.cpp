@@ -1,0 +1,90 @@
+#include "CCLuaEngine.h"
+
+#include "LuaScriptHandlerMgr.h"
+#include "tolua_fix.h"
+
+namespace cocos2d {
+
+LuaEngine* LuaEngine::getInstance() {
+    static LuaEngine* instance = nullptr;
+    if (instance == nullptr) {
+        instance = new LuaEngine();
+        instance->init();
+    }
+    return instance;
+}
+
+void LuaEngine::init() {
+    _stack = LuaStack::create();
+    _stack->retain();
+}
+
+void LuaEngine::addSearchPath(const char* path) { _stack->addSearchPath(path); }
+
+void LuaEngine::addLuaLoader(lua_CFunction func) { _stack->addLuaLoader(func); }
+
+void LuaEngine::removeScriptObjectByObject(Ref* object) {
+    for (LuaStack* stack : LuaStack::getLiveStacks())
+        toluafix_remove_ccobject_by_refid(stack->getLuaState(), object->_luaID);
+    ScriptHandlerMgr::getInstance()->removeObjectAllHandlers(object);
+}
+
+void LuaEngine::removeScriptHandler(int handler) { _stack->removeScriptHandler(handler); }
+
+int LuaEngine::executeString(const char* codes) {
+    const int result = _stack->executeString(codes);
+    _stack->clean();
+    return result;
+}
+
+int LuaEngine::executeScriptFile(const char* filename) {
+    const int result = _stack->executeScriptFile(filename);
+    _stack->clean();
+    return result;
+}
+
+int LuaEngine::executeGlobalFunction(const char* functionName) {
+    const int result = _stack->executeGlobalFunction(functionName);
+    _stack->clean();
+    return result;
+}
+
+int LuaEngine::executeGlobalFunctionWithObject(const char* functionName, Ref* object,
+                                               const char* typeName) {
+    return callGlobalWithObject(functionName, object, typeName, false, nullptr);
+}
+
+int LuaEngine::executeGlobalFunctionWithObjectAndString(const char* functionName, Ref* object,
+                                                        const char* typeName, const char* text) {
+    return callGlobalWithObject(functionName, object, typeName, true, text);
+}
+
+int LuaEngine::callGlobalWithObject(const char* functionName, Ref* object, const char* typeName,
+                                    bool withText, const char* text) {
+    lua_State* L = _stack->getLuaState();
+    lua_getglobal(L, functionName);
+    if (!lua_isfunction(L, -1)) {
+        lua_pop(L, 1);
+        return 0;
+    }
+    _stack->pushObject(object, typeName);
+    if (withText)
+        _stack->pushString(text);
+    const int result = _stack->executeFunction(withText ? 2 : 1);
+    _stack->clean();
+    return result;
+}
+
+int LuaEngine::executeSchedule(int handler, float dt) {
+    _stack->pushFloat(dt);
+    return _stack->executeFunctionByHandler(handler, 1);
+}
+
+LuaStack* LuaEngine::resetLuaStack() {
+    // The engine's reference goes with the autorelease pool, after the caller has returned.
+    _stack->autorelease();
+    init();
+    return _stack;
+}
+
+} // namespace cocos2d

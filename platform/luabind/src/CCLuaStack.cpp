@@ -1,0 +1,306 @@
+#include "CCLuaStack.h"
+
+#include "CCConsole.h"
+#include "CCFileUtils.h"
+#include "lua_cocos2dx_auto.hpp"
+#include "lua_module_register.h"
+#include "LuaBasicConversions.h"
+#include "LuaScriptHandlerMgr.h"
+#include "tolua_fix.h"
+
+extern "C" {
+#include <lauxlib.h>
+#include <lualib.h>
+}
+
+#include <algorithm>
+#include <cstring>
+
+namespace cocos2d {
+
+namespace {
+std::vector<LuaStack*>& liveStacks() {
+    static std::vector<LuaStack*> stacks;
+    return stacks;
+}
+
+int luaNoOp(lua_State*) { return 0; }
+
+bool endsWith(const std::string& text, const std::string& suffix) {
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+void replaceAll(std::string& text, const std::string& from, const std::string& to) {
+    for (size_t pos = text.find(from); pos != std::string::npos;
+         pos = text.find(from, pos + to.size()))
+        text.replace(pos, from.size(), to);
+}
+} // namespace
+
+const std::vector<LuaStack*>& LuaStack::getLiveStacks() { return liveStacks(); }
+
+LuaStack* LuaStack::create() {
+    auto* stack = new LuaStack();
+    stack->init();
+    stack->autorelease();
+    return stack;
+}
+
+LuaStack::~LuaStack() {
+    auto& stacks = liveStacks();
+    stacks.erase(std::remove(stacks.begin(), stacks.end(), this), stacks.end());
+    if (_state != nullptr)
+        lua_close(_state);
+}
+
+bool LuaStack::init() {
+    _state = luaL_newstate();
+    luaL_openlibs(_state);
+    toluafix_open(_state);
+
+    // print and release_print take anything and print nothing.
+    static const luaL_Reg globalFunctions[] = {
+        {"print", luaNoOp}, {"release_print", luaNoOp}, {nullptr, nullptr}};
+    lua_getglobal(_state, "_G");
+    luaL_register(_state, nullptr, globalFunctions);
+    lua_pop(_state, 1);
+
+    g_luaType.clear();
+    register_all_cocos2dx(_state);
+    tolua_opengl_open(_state);
+    register_all_cocos2dx_manual(_state);
+    register_all_cocos2dx_module_manual(_state);
+    register_all_cocos2dx_math_manual(_state);
+    register_all_cocos2dx_experimental(_state);
+    register_all_cocos2dx_experimental_manual(_state);
+    register_glnode_manual(_state);
+    lua_module_register(_state);
+    register_all_cocos2dx_deprecated(_state);
+    register_all_cocos2dx_manual_deprecated(_state);
+    tolua_script_handler_mgr_open(_state);
+
+    addLuaLoader(cocos2dx_lua_loader);
+    liveStacks().push_back(this);
+    return true;
+}
+
+void LuaStack::addSearchPath(const char* path) {
+    lua_getglobal(_state, "package");
+    lua_getfield(_state, -1, "path");
+    const char* current = lua_tostring(_state, -1);
+    lua_pushfstring(_state, "%s/?.lua;%s", path, current != nullptr ? current : "");
+    lua_setfield(_state, -3, "path");
+    lua_pop(_state, 2);
+}
+
+void LuaStack::addLuaLoader(lua_CFunction func) {
+    if (func == nullptr)
+        return;
+    lua_getglobal(_state, "package");
+    lua_getfield(_state, -1, "loaders");
+    // Move entries 2..n up one place, then put func at 2.
+    lua_pushcfunction(_state, func);
+    for (int i = static_cast<int>(lua_objlen(_state, -2)) + 1; i > 2; --i) {
+        lua_rawgeti(_state, -2, i - 1);
+        lua_rawseti(_state, -3, i);
+    }
+    lua_rawseti(_state, -2, 2);
+    lua_pop(_state, 2);
+}
+
+int LuaStack::executeString(const char* codes) {
+    if (luaL_loadstring(_state, codes) != 0) {
+        log("[LUA ERROR] %s", lua_tostring(_state, -1));
+        lua_pop(_state, 1);
+        return 0;
+    }
+    return executeFunction(0);
+}
+
+int LuaStack::executeScriptFile(const char* filename) {
+    static const std::string kBytecodeExt = ".luac";
+    static const std::string kSourceExt = ".lua";
+    std::string name = filename != nullptr ? filename : "";
+    const size_t luac = name.rfind(kBytecodeExt);
+    if (luac != std::string::npos)
+        name = name.substr(0, luac);
+    else if (endsWith(name, kSourceExt))
+        name = name.substr(0, name.size() - kSourceExt.size());
+
+    FileUtils* files = FileUtils::getInstance();
+    if (files->isFileExist(name + kSourceExt))
+        name += kSourceExt;
+    else if (files->isFileExist(name + kBytecodeExt))
+        name += kBytecodeExt;
+
+    const std::string fullPath = files->fullPathForFilename(name);
+    if (fullPath.empty())
+        return 0;
+    Data data = files->getDataFromFile(fullPath, 0);
+    if (data.isNull())
+        return 0;
+    if (luaLoadBuffer(_state, reinterpret_cast<const char*>(data.getBytes()),
+                      static_cast<int>(data.getSize()), fullPath.c_str()) != 0) {
+        lua_pop(_state, 1);
+        return 0;
+    }
+    return executeFunction(0);
+}
+
+int LuaStack::executeGlobalFunction(const char* functionName) {
+    lua_getglobal(_state, functionName);
+    if (!lua_isfunction(_state, -1)) {
+        lua_pop(_state, 1);
+        return 0;
+    }
+    return executeFunction(0);
+}
+
+void LuaStack::clean() { lua_settop(_state, 0); }
+
+void LuaStack::pushInt(int value) { lua_pushinteger(_state, value); }
+
+void LuaStack::pushFloat(float value) { lua_pushnumber(_state, value); }
+
+void LuaStack::pushBoolean(bool value) { lua_pushboolean(_state, value ? 1 : 0); }
+
+void LuaStack::pushString(const char* value) { lua_pushstring(_state, value); }
+
+void LuaStack::pushString(const char* value, int length) {
+    lua_pushlstring(_state, value, static_cast<size_t>(length));
+}
+
+void LuaStack::pushNil() { lua_pushnil(_state); }
+
+void LuaStack::pushObject(Ref* object, const char* typeName) {
+    toluafix_pushusertype_ccobject(_state, static_cast<int>(object->_ID), &object->_luaID,
+                                   object, typeName);
+}
+
+bool LuaStack::pushFunctionByHandler(int handler) {
+    toluafix_get_function_by_refid(_state, handler);
+    if (!lua_isfunction(_state, -1)) {
+        lua_pop(_state, 1);
+        return false;
+    }
+    return true;
+}
+
+int LuaStack::executeFunction(int numArgs) {
+    const int functionIndex = -(numArgs + 1);
+    if (!lua_isfunction(_state, functionIndex)) {
+        lua_pop(_state, numArgs + 1);
+        return 0;
+    }
+    int traceback = 0;
+    lua_getglobal(_state, "__G__TRACKBACK__");
+    if (!lua_isfunction(_state, -1)) {
+        lua_pop(_state, 1);
+    } else {
+        lua_insert(_state, functionIndex - 1);
+        traceback = lua_gettop(_state) + functionIndex;
+    }
+
+    if (lua_pcall(_state, numArgs, 1, traceback) != 0) {
+        if (traceback == 0)
+            log("[LUA ERROR] %s", lua_tostring(_state, -1));
+        lua_pop(_state, traceback == 0 ? 1 : 2);
+        return 0;
+    }
+
+    int result = 0;
+    if (lua_isnumber(_state, -1))
+        result = static_cast<int>(lua_tointeger(_state, -1));
+    else if (lua_isboolean(_state, -1))
+        result = lua_toboolean(_state, -1);
+    lua_pop(_state, traceback == 0 ? 1 : 2);
+    return result;
+}
+
+int LuaStack::executeFunctionByHandler(int handler, int numArgs) {
+    int result = 0;
+    if (pushFunctionByHandler(handler)) {
+        if (numArgs > 0)
+            lua_insert(_state, -(numArgs + 1));
+        result = executeFunction(numArgs);
+    }
+    lua_settop(_state, 0);
+    return result;
+}
+
+int LuaStack::luaLoadBuffer(lua_State* L, const char* chunk, int chunkSize,
+                            const char* chunkName) {
+    if (chunkSize >= 3 && static_cast<unsigned char>(chunk[0]) == 0xEF &&
+        static_cast<unsigned char>(chunk[1]) == 0xBB &&
+        static_cast<unsigned char>(chunk[2]) == 0xBF) {
+        chunk += 3;
+        chunkSize -= 3;
+    }
+    const int result = luaL_loadbuffer(L, chunk, static_cast<size_t>(chunkSize), chunkName);
+    if (result != 0)
+        log("[LUA ERROR] load \"%s\": %s", chunkName, lua_tostring(L, -1));
+    return result;
+}
+
+void LuaStack::removeScriptHandler(int handler) {
+    toluafix_remove_function_by_refid(_state, handler);
+}
+
+} // namespace cocos2d
+
+extern "C" int cocos2dx_lua_loader(lua_State* L) {
+    static const std::string kBytecodeExt = ".luac";
+    static const std::string kSourceExt = ".lua";
+    using cocos2d::endsWith;
+    using cocos2d::FileUtils;
+
+    std::string name = luaL_checkstring(L, 1);
+    if (endsWith(name, kBytecodeExt))
+        name = name.substr(0, name.size() - kBytecodeExt.size());
+    else if (endsWith(name, kSourceExt))
+        name = name.substr(0, name.size() - kSourceExt.size());
+    cocos2d::replaceAll(name, ".", "/");
+
+    lua_getglobal(L, "package");
+    lua_getfield(L, -1, "path");
+    std::string searchPath = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
+    lua_pop(L, 2);
+
+    FileUtils* files = FileUtils::getInstance();
+    std::string chunkName;
+    size_t begin = 0;
+    while (begin < searchPath.size() && chunkName.empty()) {
+        size_t end = searchPath.find(';', begin);
+        if (end == std::string::npos)
+            end = searchPath.size();
+        std::string entry = searchPath.substr(begin, end - begin);
+        begin = end + 1;
+
+        if (entry.compare(0, 2, "./") == 0)
+            entry = entry.substr(2);
+        if (endsWith(entry, kBytecodeExt))
+            entry = entry.substr(0, entry.size() - kBytecodeExt.size());
+        else if (endsWith(entry, kSourceExt))
+            entry = entry.substr(0, entry.size() - kSourceExt.size());
+        for (size_t pos = entry.find('?'); pos != std::string::npos;
+             pos = entry.find('?', pos + name.size()))
+            entry.replace(pos, 1, name);
+
+        for (const std::string& candidate : {entry + kSourceExt, entry + kBytecodeExt, entry}) {
+            if (files->isFileExist(candidate)) {
+                chunkName = candidate;
+                break;
+            }
+        }
+    }
+    if (chunkName.empty())
+        return 0;
+
+    cocos2d::Data data = files->getDataFromFile(chunkName, 1);
+    if (data.isNull())
+        return 0;
+    cocos2d::LuaStack::luaLoadBuffer(L, reinterpret_cast<const char*>(data.getBytes()),
+                                           static_cast<int>(data.getSize()), chunkName.c_str());
+    return 1;
+}

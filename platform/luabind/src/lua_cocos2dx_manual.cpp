@@ -1,0 +1,88 @@
+#include "lua_cocos2dx_auto.hpp"
+
+#include "cocos2d.h"
+#include "engine_binding.h"
+
+using namespace cocos2d;
+using namespace engine_binding;
+
+namespace {
+
+// tolua.cast(object, name): the name goes through the cast map first.
+int tolua_bnd_cast(lua_State* L) {
+    void* object = lua_isuserdata(L, 1) ? tolua_tousertype(L, 1, nullptr) : nullptr;
+    const char* requested = lua_tostring(L, 2);
+    if (object == nullptr || requested == nullptr) {
+        lua_pushnil(L);
+        return 1;
+    }
+    const char* castName = requested;
+    auto mapped = g_typeCast.find(requested);
+    if (mapped != g_typeCast.end())
+        castName = mapped->second.c_str();
+    luaL_getmetatable(L, castName);
+    const bool known = lua_istable(L, -1);
+    lua_pop(L, 1);
+    if (known)
+        tolua_pushusertype(L, object, castName);
+    else
+        lua_pushnil(L);
+    return 1;
+}
+
+int lua_cocos2dx_Director_endToLua(lua_State* L) {
+    if (argc(L) != 0)
+        return wrongCount(L, "cc.Director:endToLua", argc(L), 0);
+    self<Director>(L)->end();
+    return 0;
+}
+
+int lua_cocos2dx_Scheduler_scheduleScriptFunc(lua_State* L) {
+    if (argc(L) != 3)
+        return wrongCount(L, "cc.Scheduler:scheduleScriptFunc", argc(L), 3);
+    tolua_Error err;
+    double interval = 0;
+    bool paused = false;
+    if (!toluafix_isfunction(L, 2, "LUA_FUNCTION", 0, &err) ||
+        !luaval_to_number(L, 3, &interval) || !luaval_to_boolean(L, 4, &paused))
+        return invalidArguments(L, "lua_cocos2dx_Scheduler_scheduleScriptFunc");
+    const int handler = toluafix_ref_function(L, 2, 0);
+    const unsigned int id = self<Scheduler>(L)->scheduleScriptFunc(
+        static_cast<unsigned int>(handler), static_cast<float>(interval), paused);
+    tolua_pushnumber(L, id);
+    return 1;
+}
+
+int lua_cocos2dx_Scheduler_unscheduleScriptEntry(lua_State* L) {
+    if (argc(L) != 1)
+        return wrongCount(L, "cc.Scheduler:unscheduleScriptEntry", argc(L), 1);
+    unsigned int id = 0;
+    if (!luaval_to_uint32(L, 2, &id))
+        return invalidArguments(L, "lua_cocos2dx_Scheduler_unscheduleScriptEntry");
+    self<Scheduler>(L)->unscheduleScriptEntry(id);
+    return 0;
+}
+
+void addMethod(lua_State* L, const char* luaType, const char* name, lua_CFunction function) {
+    luaL_getmetatable(L, luaType);
+    if (lua_istable(L, -1))
+        tolua_function(L, name, function);
+    lua_pop(L, 1);
+}
+
+} // namespace
+
+int register_all_cocos2dx_manual(lua_State* L) {
+    lua_getglobal(L, "tolua");
+    if (lua_istable(L, -1)) {
+        lua_pushcfunction(L, tolua_bnd_cast);
+        lua_setfield(L, -2, "cast");
+    }
+    lua_pop(L, 1);
+
+    addMethod(L, "cc.Director", "endToLua", lua_cocos2dx_Director_endToLua);
+    addMethod(L, "cc.Scheduler", "scheduleScriptFunc", lua_cocos2dx_Scheduler_scheduleScriptFunc);
+    addMethod(L, "cc.Scheduler", "unscheduleScriptEntry",
+              lua_cocos2dx_Scheduler_unscheduleScriptEntry);
+    return 0;
+}
