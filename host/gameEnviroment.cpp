@@ -1,0 +1,6 @@
+#include "gameEnviroment.h"
+
+gameEnviroment* gameEnviroment::Inst() {
+    static gameEnviroment* instance = new gameEnviroment();
+    return instance;
+}
