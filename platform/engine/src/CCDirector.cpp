@@ -38,7 +38,9 @@ void Director::setOpenGLView(GLView* view) {
     _openGLView = view;
 }
 
-void Director::setAnimationInterval(float interval) { _animationInterval = interval; }
+void Director::setAnimationInterval(float interval) {
+    _animationInterval = interval;
+}
 
 void Director::runWithScene(Scene* scene) {
     if (_runningScene == nullptr && _nextScene == nullptr)
@@ -99,14 +101,10 @@ void Director::setNextScene() {
 }
 
 void Director::purgeDirector() {
-    GLView* view = _openGLView;
-    if (view != nullptr)
-        view->retain();
+    // The window closes while its listeners are still there to hear it.
+    if (_openGLView != nullptr)
+        _openGLView->end();
     reset();
-    if (view != nullptr) {
-        view->end();
-        view->release();
-    }
 }
 
 void Director::reset() {
