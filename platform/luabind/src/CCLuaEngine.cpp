@@ -19,9 +19,13 @@ void LuaEngine::init() {
     _stack->retain();
 }
 
-void LuaEngine::addSearchPath(const char* path) { _stack->addSearchPath(path); }
+void LuaEngine::addSearchPath(const char* path) {
+    _stack->addSearchPath(path);
+}
 
-void LuaEngine::addLuaLoader(lua_CFunction func) { _stack->addLuaLoader(func); }
+void LuaEngine::addLuaLoader(lua_CFunction func) {
+    _stack->addLuaLoader(func);
+}
 
 void LuaEngine::removeScriptObjectByObject(Ref* object) {
     for (LuaStack* stack : LuaStack::getLiveStacks())
@@ -29,7 +33,9 @@ void LuaEngine::removeScriptObjectByObject(Ref* object) {
     ScriptHandlerMgr::getInstance()->removeObjectAllHandlers(object);
 }
 
-void LuaEngine::removeScriptHandler(int handler) { _stack->removeScriptHandler(handler); }
+void LuaEngine::removeScriptHandler(int handler) {
+    _stack->removeScriptHandler(handler);
+}
 
 int LuaEngine::executeString(const char* codes) {
     const int result = _stack->executeString(codes);

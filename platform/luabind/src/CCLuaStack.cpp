@@ -2,10 +2,10 @@
 
 #include "CCConsole.h"
 #include "CCFileUtils.h"
-#include "lua_cocos2dx_auto.hpp"
-#include "lua_module_register.h"
 #include "LuaBasicConversions.h"
 #include "LuaScriptHandlerMgr.h"
+#include "lua_cocos2dx_auto.hpp"
+#include "lua_module_register.h"
 #include "tolua_fix.h"
 
 extern "C" {
@@ -24,7 +24,9 @@ std::vector<LuaStack*>& liveStacks() {
     return stacks;
 }
 
-int luaNoOp(lua_State*) { return 0; }
+int luaNoOp(lua_State*) {
+    return 0;
+}
 
 bool endsWith(const std::string& text, const std::string& suffix) {
     return text.size() >= suffix.size() &&
@@ -38,7 +40,9 @@ void replaceAll(std::string& text, const std::string& from, const std::string& t
 }
 } // namespace
 
-const std::vector<LuaStack*>& LuaStack::getLiveStacks() { return liveStacks(); }
+const std::vector<LuaStack*>& LuaStack::getLiveStacks() {
+    return liveStacks();
+}
 
 LuaStack* LuaStack::create() {
     auto* stack = new LuaStack();
@@ -157,25 +161,37 @@ int LuaStack::executeGlobalFunction(const char* functionName) {
     return executeFunction(0);
 }
 
-void LuaStack::clean() { lua_settop(_state, 0); }
+void LuaStack::clean() {
+    lua_settop(_state, 0);
+}
 
-void LuaStack::pushInt(int value) { lua_pushinteger(_state, value); }
+void LuaStack::pushInt(int value) {
+    lua_pushinteger(_state, value);
+}
 
-void LuaStack::pushFloat(float value) { lua_pushnumber(_state, value); }
+void LuaStack::pushFloat(float value) {
+    lua_pushnumber(_state, value);
+}
 
-void LuaStack::pushBoolean(bool value) { lua_pushboolean(_state, value ? 1 : 0); }
+void LuaStack::pushBoolean(bool value) {
+    lua_pushboolean(_state, value ? 1 : 0);
+}
 
-void LuaStack::pushString(const char* value) { lua_pushstring(_state, value); }
+void LuaStack::pushString(const char* value) {
+    lua_pushstring(_state, value);
+}
 
 void LuaStack::pushString(const char* value, int length) {
     lua_pushlstring(_state, value, static_cast<size_t>(length));
 }
 
-void LuaStack::pushNil() { lua_pushnil(_state); }
+void LuaStack::pushNil() {
+    lua_pushnil(_state);
+}
 
 void LuaStack::pushObject(Ref* object, const char* typeName) {
-    toluafix_pushusertype_ccobject(_state, static_cast<int>(object->_ID), &object->_luaID,
-                                   object, typeName);
+    toluafix_pushusertype_ccobject(_state, static_cast<int>(object->_ID), &object->_luaID, object,
+                                   typeName);
 }
 
 bool LuaStack::pushFunctionByHandler(int handler) {
@@ -229,8 +245,7 @@ int LuaStack::executeFunctionByHandler(int handler, int numArgs) {
     return result;
 }
 
-int LuaStack::luaLoadBuffer(lua_State* L, const char* chunk, int chunkSize,
-                            const char* chunkName) {
+int LuaStack::luaLoadBuffer(lua_State* L, const char* chunk, int chunkSize, const char* chunkName) {
     if (chunkSize >= 3 && static_cast<unsigned char>(chunk[0]) == 0xEF &&
         static_cast<unsigned char>(chunk[1]) == 0xBB &&
         static_cast<unsigned char>(chunk[2]) == 0xBF) {
@@ -301,6 +316,6 @@ extern "C" int cocos2dx_lua_loader(lua_State* L) {
     if (data.isNull())
         return 0;
     cocos2d::LuaStack::luaLoadBuffer(L, reinterpret_cast<const char*>(data.getBytes()),
-                                           static_cast<int>(data.getSize()), chunkName.c_str());
+                                     static_cast<int>(data.getSize()), chunkName.c_str());
     return 1;
 }

@@ -35,9 +35,13 @@ double field(lua_State* L, int lo, const char* name) {
     return value;
 }
 
-bool isTable(lua_State* L, int lo) { return L != nullptr && lua_gettop(L) >= lo && lua_istable(L, lo); }
+bool isTable(lua_State* L, int lo) {
+    return L != nullptr && lua_gettop(L) >= lo && lua_istable(L, lo);
+}
 
-int absolute(lua_State* L, int lo) { return lo < 0 ? lua_gettop(L) + lo + 1 : lo; }
+int absolute(lua_State* L, int lo) {
+    return lo < 0 ? lua_gettop(L) + lo + 1 : lo;
+}
 } // namespace
 
 bool luaval_to_int32(lua_State* L, int lo, int* outValue, const char*) {

@@ -115,9 +115,9 @@ int lua_ScriptHandlerMgr_registerScriptHandler(lua_State* L) {
     if (manager == nullptr || object == nullptr)
         return 0;
     const int handler = toluafix_ref_function(L, 3, 0);
-    manager->addObjectHandler(object, handler,
-                              static_cast<ScriptHandlerMgr::HandlerType>(
-                                  static_cast<int>(tolua_tonumber(L, 4, 0))));
+    manager->addObjectHandler(
+        object, handler,
+        static_cast<ScriptHandlerMgr::HandlerType>(static_cast<int>(tolua_tonumber(L, 4, 0))));
     return 0;
 }
 

@@ -289,10 +289,9 @@ int register_all_cocos2dx(lua_State* L) {
     registerClass<DrawNode>(L, "DrawNode", "cc.DrawNode", "cc.Node", {});
     registerClass<Texture2D>(L, "Texture2D", "cc.Texture2D", "cc.Ref", {});
     registerClass<Action>(L, "Action", "cc.Action", "cc.Ref", {});
-    registerClass<FiniteTimeAction>(L, "FiniteTimeAction", "cc.FiniteTimeAction", "cc.Action",
-                                    {});
-    registerClass<ActionInterval>(L, "ActionInterval", "cc.ActionInterval",
-                                  "cc.FiniteTimeAction", {});
+    registerClass<FiniteTimeAction>(L, "FiniteTimeAction", "cc.FiniteTimeAction", "cc.Action", {});
+    registerClass<ActionInterval>(L, "ActionInterval", "cc.ActionInterval", "cc.FiniteTimeAction",
+                                  {});
     registerClass<GLView>(L, "GLView", "cc.GLView", "cc.Ref", {});
     registerClass<GLViewImpl>(L, "GLViewImpl", "cc.GLViewImpl", "cc.GLView", {});
     registerClass<Scheduler>(L, "Scheduler", "cc.Scheduler", "cc.Ref", {});
@@ -304,13 +303,12 @@ int register_all_cocos2dx(lua_State* L) {
                              {"replaceScene", lua_cocos2dx_Director_replaceScene},
                              {"getWinSize", lua_cocos2dx_Director_getWinSize},
                              {"getOpenGLView", lua_cocos2dx_Director_getOpenGLView}});
-    registerClass<FileUtils>(
-        L, "FileUtils", "cc.FileUtils", "",
-        {{"getInstance", lua_cocos2dx_FileUtils_getInstance},
-         {"isFileExist", lua_cocos2dx_FileUtils_isFileExist},
-         {"getStringFromFile", lua_cocos2dx_FileUtils_getStringFromFile},
-         {"getWritablePath", lua_cocos2dx_FileUtils_getWritablePath},
-         {"fullPathForFilename", lua_cocos2dx_FileUtils_fullPathForFilename}});
+    registerClass<FileUtils>(L, "FileUtils", "cc.FileUtils", "",
+                             {{"getInstance", lua_cocos2dx_FileUtils_getInstance},
+                              {"isFileExist", lua_cocos2dx_FileUtils_isFileExist},
+                              {"getStringFromFile", lua_cocos2dx_FileUtils_getStringFromFile},
+                              {"getWritablePath", lua_cocos2dx_FileUtils_getWritablePath},
+                              {"fullPathForFilename", lua_cocos2dx_FileUtils_fullPathForFilename}});
 
     tolua_endmodule(L);
     tolua_endmodule(L);

@@ -43,8 +43,8 @@ int lua_cocos2dx_Scheduler_scheduleScriptFunc(lua_State* L) {
     tolua_Error err;
     double interval = 0;
     bool paused = false;
-    if (!toluafix_isfunction(L, 2, "LUA_FUNCTION", 0, &err) ||
-        !luaval_to_number(L, 3, &interval) || !luaval_to_boolean(L, 4, &paused))
+    if (!toluafix_isfunction(L, 2, "LUA_FUNCTION", 0, &err) || !luaval_to_number(L, 3, &interval) ||
+        !luaval_to_boolean(L, 4, &paused))
         return invalidArguments(L, "lua_cocos2dx_Scheduler_scheduleScriptFunc");
     const int handler = toluafix_ref_function(L, 2, 0);
     const unsigned int id = self<Scheduler>(L)->scheduleScriptFunc(

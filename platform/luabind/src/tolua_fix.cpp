@@ -1,7 +1,7 @@
 #include "tolua_fix.h"
 
-#include "LuaBasicConversions.h"
 #include "CCRef.h"
+#include "LuaBasicConversions.h"
 
 namespace {
 int s_functionRefId = 0;
@@ -141,6 +141,8 @@ int toluafix_ref_function(lua_State* L, int lo, int def) {
     (void)def;
     if (!lua_isfunction(L, lo))
         return 0;
+    if (lo < 0)
+        lo = lua_gettop(L) + lo + 1;
     const int refid = ++s_functionRefId;
     pushRegistryTable(L, TOLUA_REFID_FUNCTION_MAPPING);
     lua_pushinteger(L, refid);
