@@ -1,8 +1,32 @@
+#include "BuildSettings.h"
+#include "CCLuaEngine.h"
 #include "HostHarness.h"
+#include "LuaBridgeCtl.h"
+#include "cocos2d.h"
+#include "xxtea.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+using namespace cocos2d;
+using testing::EndsWith;
+using testing::HasSubstr;
 using testsupport::HostHarness;
+
+namespace {
+std::vector<std::string> values(std::initializer_list<const char*> list) {
+    return std::vector<std::string>(list.begin(), list.end());
+}
+
+size_t occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t pos = text.find(part); pos != std::string::npos; pos = text.find(part, pos + 1))
+        ++count;
+    return count;
+}
+} // namespace
 
 TEST(ScriptHost, RunsMainScriptWithEveryClassRegistered) {
     HostHarness host;
@@ -11,5 +35,303 @@ TEST(ScriptHost, RunsMainScriptWithEveryClassRegistered) {
     host.launch();
     auto result = host.runLua("return seen[1], seen[2], seen[3]");
     ASSERT_TRUE(result.ok) << result.error;
-    EXPECT_EQ(result.values, (std::vector<std::string>{"table", "table", "table"}));
+    EXPECT_EQ(result.values, values({"table", "table", "table"}));
+}
+
+TEST(ScriptHost, StartUpSetsTheFileLayerAndTheLuaPath) {
+    HostHarness host;
+    host.launch();
+    FileUtils* files = FileUtils::getInstance();
+    const std::string writable = host.root().path() + "cache/";
+    EXPECT_EQ(files->getWritablePath(), writable);
+    EXPECT_EQ(files->getSearchPaths(),
+              (std::vector<std::string>{writable + "mod_launcher", "mod_launcher"}));
+    EXPECT_EQ(files->getSearchResolutionsOrder(), std::vector<std::string>{"stab/"});
+    const std::string path = host.runLua("return package.path").values.at(0);
+    EXPECT_EQ(path.rfind("scripts/?.lua;", 0), 0u) << path;
+    EXPECT_EQ(occurrences(path, "scripts/?.lua"), 1u);
+    EXPECT_EQ(ScriptEngineManager::getInstance()->getScriptEngine(), LuaEngine::getInstance());
+}
+
+TEST(ScriptHost, MainScriptIsFoundThroughTheSearchPathsInOrder) {
+    HostHarness host;
+    host.writeLauncherFile("scripts/main.lua", "from = 'launcher folder'");
+    host.root().write("cache/mod_launcher/scripts/main.lua", "from = 'writable folder'");
+    host.launch();
+    EXPECT_EQ(host.runLua("return from").values, values({"writable folder"}));
+}
+
+TEST(ScriptHost, MainScriptFallsBackToLuacThenTheBareName) {
+    {
+        HostHarness host;
+        host.writeLauncherFile("scripts/main.luac", "from = 'luac'");
+        host.writeLauncherFile("scripts/main", "from = 'bare'");
+        host.launch();
+        EXPECT_EQ(host.runLua("return from").values, values({"luac"}));
+    }
+    {
+        HostHarness host;
+        host.writeLauncherFile("scripts/main", "from = 'bare'");
+        host.launch();
+        EXPECT_EQ(host.runLua("return from").values, values({"bare"}));
+    }
+}
+
+TEST(ScriptHost, KeySignPairsAreInPlaceBeforeTheMainScriptRuns) {
+    HostHarness host;
+    const std::string plain = "from = 'sealed main'";
+    auto sealed = xxtea::encrypt(reinterpret_cast<const unsigned char*>(plain.data()), plain.size(),
+                                 CLIENT_XXTEA_DEFAULT_KEY);
+    host.writeLauncherFile("scripts/main.lua", std::string(CLIENT_XXTEA_DEFAULT_SIGN) +
+                                                   std::string(sealed.begin(), sealed.end()));
+    host.launch();
+    EXPECT_EQ(host.runLua("return from").values, values({"sealed main"}));
+}
+
+TEST(ScriptHost, AMissingOrFailingMainScriptLeavesTheHostRunning) {
+    HostHarness host;
+    host.launch();
+    EXPECT_EQ(host.runLua("return type(LuaBridgeCtl)").values, values({"table"}));
+    HostHarness failing;
+    failing.writeLauncherFile("scripts/main.lua", "before = 1; error('main failed'); after = 1");
+    failing.launch();
+    EXPECT_EQ(failing.runLua("return before, after").values, values({"1", "nil"}));
+    EXPECT_TRUE(failing.log().contains("main failed"));
+}
+
+TEST(ScriptHost, RequireLooksUnderScriptsWithLuaThenLuacThenBare) {
+    HostHarness host;
+    host.writeLauncherFile("scripts/ui/login.lua", "return 'ui.login'");
+    host.writeLauncherFile("scripts/a/b.lua", "count = (count or 0) + 1 return 'a.b'");
+    host.writeLauncherFile("scripts/only.luac", "return 'luac'");
+    host.writeLauncherFile("scripts/both.lua", "return 'lua wins'");
+    host.writeLauncherFile("scripts/both.luac", "return 'luac loses'");
+    host.writeLauncherFile("scripts/bare", "return 'bare'");
+    host.writeLauncherFile("scripts/stab/staged.lua", "return 'resolution folder'");
+    host.writeLauncherFile("fixed/entry.lua", "return 'no placeholder'");
+    host.launch();
+    auto result = host.runLua(R"(
+        local first = require("a.b.lua")
+        local second = require("a.b")
+        package.path = package.path .. ";fixed/entry"
+        return require("ui.login"), first, second, count, require("only"), require("both"),
+               require("bare"), require("staged"), require("anything"))");
+    ASSERT_TRUE(result.ok) << result.error;
+    // Two module names, one file: it runs once for each.
+    EXPECT_EQ(result.values, values({"ui.login", "a.b", "a.b", "2", "luac", "lua wins", "bare",
+                                     "resolution folder", "no placeholder"}));
+}
+
+TEST(ScriptHost, RequireReportsMissingAndBrokenModules) {
+    HostHarness host;
+    host.writeLauncherFile("scripts/broken.lua", "return +");
+    host.launch();
+    auto missing = host.runLua("require('nowhere')");
+    EXPECT_THAT(missing.error, HasSubstr("module 'nowhere' not found"));
+    auto broken = host.runLua("require('broken')");
+    EXPECT_THAT(broken.error, HasSubstr("broken"));
+    EXPECT_THAT(broken.error, HasSubstr("unexpected symbol"));
+}
+
+TEST(ScriptHost, ExecuteScriptFileGivesTheResultOrZero) {
+    HostHarness host;
+    host.writeLauncherFile("scripts/answer.lua", "return 42");
+    host.writeLauncherFile("scripts/fails.lua", "error('no')");
+    host.writeLauncherFile("scripts/syntax.lua", "this is not lua");
+    host.launch();
+    LuaEngine* engine = LuaEngine::getInstance();
+    EXPECT_EQ(engine->executeScriptFile("scripts/answer.lua"), 42);
+    EXPECT_EQ(engine->executeScriptFile("scripts/answer"), 42);
+    EXPECT_EQ(engine->executeScriptFile("scripts/answer.luac"), 42);
+    EXPECT_EQ(engine->executeScriptFile("scripts/fails.lua"), 0);
+    EXPECT_EQ(engine->executeScriptFile("scripts/syntax.lua"), 0);
+    EXPECT_EQ(engine->executeScriptFile("scripts/missing.lua"), 0);
+    EXPECT_EQ(lua_gettop(host.luaState()), 0);
+}
+
+TEST(ScriptHost, RestartBuildsAFreshStateAndClosesTheOldOneAtTheEndOfTheFrame) {
+    HostHarness host;
+    const std::string marker = host.root().path() + "closed";
+    host.writeLauncherFile("scripts/main.lua", R"(
+        runs = (runs_before or 0) + 1
+        LuaBridgeCtl:Inst():SetModulesSwitch(9, 99)
+    )");
+    host.launch();
+    lua_State* old = host.luaState();
+    auto restart = host.runLua(R"(
+        sentinel = newproxy(true)
+        getmetatable(sentinel).__gc = function()
+            local f = io.open(")" +
+                               marker + R"(", "w") f:write("x") f:close()
+        end
+        local ctl = LuaBridgeCtl:Inst()
+        local returned = ctl:CreateNewState()
+        return returned == ctl, runs, tolua.type(returned))");
+    ASSERT_TRUE(restart.ok) << restart.error;
+    EXPECT_EQ(restart.values, values({"true", "1", "LuaBridgeCtl"}));
+
+    lua_State* fresh = host.luaState();
+    ASSERT_NE(fresh, old);
+    EXPECT_EQ(host.runLua("return runs, sentinel").values, values({"1", "nil"}));
+    EXPECT_FALSE(host.root().exists("closed")) << "the old state lives until the frame ends";
+    host.stepFrame();
+    EXPECT_TRUE(host.root().exists("closed"));
+
+    auto after = host.runLua(R"(
+        local path = package.path
+        local _, count = path:gsub("scripts/%?%.lua", "")
+        return count, LuaBridgeCtl:Inst():GetModulesSwitch(9), tolua.type(LuaBridgeCtl:Inst()),
+               tolua.type(gameStateMgr:Inst()))");
+    EXPECT_EQ(after.values, values({"1", "99", "LuaBridgeCtl", "gameStateMgr"}));
+}
+
+TEST(ScriptHost, HandlersOfTheOldStateRunNothingAfterARestart) {
+    HostHarness host;
+    host.writeLauncherFile("scripts/main.lua", R"(
+        notices = {}
+        local ctl = LuaBridgeCtl:Inst()
+        if not ctl:IsInit3rdparty() then
+            ctl:Set3rdpartyInited(true)
+            gameStateMgr:Inst():RegisterLuaHandler(function(state)
+                notices[#notices + 1] = state
+                if state == 0 then LuaBridgeCtl:Inst():CreateNewState() end
+            end)
+        end
+    )");
+    host.launch();
+    lua_State* old = host.luaState();
+    host.app().applicationDidEnterBackground();
+    ASSERT_NE(host.luaState(), old) << "the handler restarted the state";
+    EXPECT_EQ(testsupport::runLuaIn(old, "return #notices, notices[1]").values, values({"1", "0"}));
+    host.stepFrame();
+    host.app().applicationWillEnterForeground();
+    EXPECT_EQ(host.runLua("return #notices").values, values({"0"}));
+}
+
+TEST(ScriptHost, BackgroundAndForegroundReachTheRegisteredHandler) {
+    HostHarness host;
+    host.writeLauncherFile("scripts/main.lua", R"(
+        notices = {}
+        registered = gameStateMgr:Inst():RegisterLuaHandler(function(state)
+            notices[#notices + 1] = state
+        end)
+    )");
+    host.launch();
+    host.app().applicationDidEnterBackground();
+    host.app().applicationWillEnterForeground();
+    EXPECT_EQ(
+        host.runLua("return table.concat(notices, ','), registered == gameStateMgr:Inst()").values,
+        values({"0,1", "true"}));
+    ASSERT_TRUE(host.runLua("gameStateMgr:Inst():RegisterLuaHandler(12)").ok);
+    host.app().applicationDidEnterBackground();
+    EXPECT_EQ(host.runLua("return #notices").values, values({"2"}));
+}
+
+TEST(ScriptHost, NoticesWithoutAHandlerDoNothing) {
+    HostHarness host;
+    host.launch();
+    host.app().applicationDidEnterBackground();
+    host.app().applicationWillEnterForeground();
+    EXPECT_EQ(lua_gettop(host.luaState()), 0);
+}
+
+TEST(ScriptHost, LaunchKeepsAnExistingViewButSetsStatsAndInterval) {
+    HostHarness host;
+    Director* director = Director::getInstance();
+    GLView* view = director->getOpenGLView();
+    director->setDisplayStats(true);
+    director->setAnimationInterval(0.5f);
+    host.launch();
+    EXPECT_EQ(director->getOpenGLView(), view);
+    EXPECT_FALSE(director->isDisplayStats());
+    EXPECT_FLOAT_EQ(director->getAnimationInterval(), 1.0f / 60.0f);
+}
+
+TEST(ScriptHost, LaunchWithoutAViewMakesOneNamedWithTheTitle) {
+    HostHarness host;
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    Director::getInstance()->setOpenGLView(nullptr);
+    host.launch();
+    GLView* view = Director::getInstance()->getOpenGLView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->getViewName(), StringUtils::StringWideCharToUtf8(CLIENT_WINDOW_TITLE));
+}
+
+TEST(ModuleSwitches, DefaultsAndRanges) {
+    HostHarness host;
+    host.launch();
+    auto result = host.runLua(R"(
+        local ctl = LuaBridgeCtl:Inst()
+        local defaults = { ctl:GetModulesSwitch(5), ctl:GetModulesSwitch(7),
+                           ctl:GetModulesSwitch(0), ctl:GetModulesSwitch(63) }
+        ctl:SetModulesSwitch(64, 1)
+        ctl:SetModulesSwitch(-1, 1)
+        ctl:SetModulesSwitch(2.9, 5.7)
+        ctl:SetModulesSwitch(-0.5, 8)
+        ctl:SetModulesSwitch("3", "4")
+        ctl:SetModulesSwitch({}, 6)
+        return table.concat(defaults, ","), ctl:GetModulesSwitch(64), ctl:GetModulesSwitch(-1),
+               ctl:GetModulesSwitch(2), ctl:GetModulesSwitch(0), ctl:GetModulesSwitch(3),
+               ctl:GetModulesSwitch(2.99))");
+    ASSERT_TRUE(result.ok) << result.error;
+    // A table reads as number 0 and sets switch 0 last.
+    EXPECT_EQ(result.values, values({"3,1,0,0", "0", "0", "5", "6", "4", "5"}));
+}
+
+TEST(ModuleSwitches, SwitchFourFollowsEtc2Support) {
+    testing::GTEST_FLAG(death_test_style) = "threadsafe";
+    auto switchFour = [](bool etc2) {
+        Configuration::getInstance()->setSupportsETC2(etc2);
+        std::exit(LuaBridgeCtl::Inst()->GetModulesSwitch(4));
+    };
+    EXPECT_EXIT(switchFour(true), testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(switchFour(false), testing::ExitedWithCode(0), "");
+}
+
+TEST(ModuleSwitches, InitedFlagAndResultsOfTheSetters) {
+    HostHarness host;
+    host.launch();
+    auto result = host.runLua(R"(
+        local ctl = LuaBridgeCtl:Inst()
+        local before = ctl:IsInit3rdparty()
+        local n1 = select('#', ctl:Set3rdpartyInited(1))
+        local after = ctl:IsInit3rdparty()
+        local n2 = select('#', ctl:SetModulesSwitch(1, 1))
+        ctl:Set3rdpartyInited(nil)
+        return before, n1, after, n2, ctl:IsInit3rdparty())");
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.values, values({"false", "0", "true", "0", "false"}));
+}
+
+TEST(ModuleSwitches, WrongCountsRaiseTheBindingErrors) {
+    HostHarness host;
+    host.launch();
+    struct Case {
+        const char* chunk;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"LuaBridgeCtl:Inst():CreateNewState(1)",
+         "LuaBridgeCtl:CreateNewState has wrong number of arguments: 1, was expecting 0 \n"},
+        {"LuaBridgeCtl:Inst(1)",
+         "LuaBridgeCtl:Inst has wrong number of arguments: 1, was expecting 0\n "},
+        {"LuaBridgeCtl.Inst()",
+         "LuaBridgeCtl:Inst has wrong number of arguments: -1, was expecting 0\n "},
+        {"LuaBridgeCtl:Inst():IsInit3rdparty(1)",
+         "LuaBridgeCtl:IsInit3rdparty has wrong number of arguments: 1, was expecting 0 \n"},
+        {"LuaBridgeCtl:Inst():Set3rdpartyInited()",
+         "LuaBridgeCtl:Set3rdpartyInited has wrong number of arguments: 0, was expecting 1 \n"},
+        {"LuaBridgeCtl:Inst():SetModulesSwitch(1)",
+         "LuaBridgeCtl:SetModulesSwitch has wrong number of arguments: 1, was expecting 2 \n"},
+        {"LuaBridgeCtl:Inst().GetModulesSwitch(1)",
+         "LuaBridgeCtl:GetModulesSwitch has wrong number of arguments: 0, was expecting 1 \n"},
+        {"gameStateMgr:Inst():RegisterLuaHandler()",
+         "gameStateMgr:RegisterLuaHandler has wrong number of arguments: 0, was expecting 1 \n"},
+        {"gameStateMgr:Inst(2)",
+         "gameStateMgr:Inst has wrong number of arguments: 1, was expecting 0\n "},
+    };
+    for (const Case& c : cases)
+        EXPECT_THAT(host.runLua(c.chunk).error, EndsWith(c.error)) << c.chunk;
+    EXPECT_EQ(host.runLua("return LuaBridgeCtl:Inst():GetModulesSwitch(1)").values, values({"0"}));
 }
