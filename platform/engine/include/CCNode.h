@@ -80,6 +80,8 @@ protected:
     Node() = default;
     virtual bool init() { return true; }
     void sortChildren();
+    // A child already taken out of _children leaves the tree.
+    static void detachChild(Node* child, bool cleanup);
 
     std::vector<Node*> _children;
     Node* _parent = nullptr;

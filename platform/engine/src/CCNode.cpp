@@ -44,25 +44,23 @@ void Node::removeChild(Node* child, bool cleanup) {
     if (it == _children.end())
         return;
     _children.erase(it);
+    detachChild(child, cleanup);
+}
+
+void Node::removeAllChildrenWithCleanup(bool cleanup) {
+    std::vector<Node*> children;
+    children.swap(_children);
+    for (Node* child : children)
+        detachChild(child, cleanup);
+}
+
+void Node::detachChild(Node* child, bool cleanup) {
     if (child->_running)
         child->onExit();
     if (cleanup)
         child->cleanup();
     child->_parent = nullptr;
     child->release();
-}
-
-void Node::removeAllChildrenWithCleanup(bool cleanup) {
-    std::vector<Node*> children;
-    children.swap(_children);
-    for (Node* child : children) {
-        if (child->_running)
-            child->onExit();
-        if (cleanup)
-            child->cleanup();
-        child->_parent = nullptr;
-        child->release();
-    }
 }
 
 void Node::removeFromParentAndCleanup(bool cleanup) {
