@@ -1,5 +1,7 @@
+#include "BuildSettings.h"
 #include "HostHarness.h"
 #include "cocos2d.h"
+#include "xxtea.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -117,6 +119,33 @@ TEST(LauncherBridge, RestartsChangeTheNotifiedWindowOnlyWithAUsableHandle) {
 
     EXPECT_EQ(launcher.received(4242).size(), 0u);
     EXPECT_EQ(launcher.received(77).size(), 1u);
+}
+
+TEST(LauncherBridge, ReadsTheLauncherFileWithTheFileLayersKeysInPlace) {
+    HostHarness host;
+    const std::string json = R"({"hwnd": "4242"})";
+    const std::vector<unsigned char> sealed = cocos2d::xxtea::encrypt(
+        reinterpret_cast<const unsigned char*>(json.data()), json.size(), CLIENT_XXTEA_KEY);
+    host.writeLauncherFile("launcher_env.json",
+                           CLIENT_XXTEA_SIGN + std::string(sealed.begin(), sealed.end()));
+    LauncherWindows launcher({4242});
+    host.launch();
+    closeGameWindow();
+    EXPECT_EQ(launcher.received(4242).size(), 1u);
+}
+
+TEST(LauncherBridge, MainScriptSeesTheHostServices) {
+    HostHarness host;
+    host.writeLauncherFile("scripts/main.lua", R"(
+        seen = { type(UserData), type(gameEnviroment), type(NativeBridgeCtl),
+                 type(Win32BridgeCtl), type(Encode6BitBuf), type(Decode6BitBuf),
+                 type(urlencode), type(get_str_MD5), type(disableIME) })");
+    host.launch();
+    auto result = host.runLua("return unpack(seen)");
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.values,
+              (std::vector<std::string>{"table", "table", "table", "table", "function", "function",
+                                        "function", "function", "function"}));
 }
 
 TEST(LauncherBridge, WithoutLauncherFileNothingIsSent) {
