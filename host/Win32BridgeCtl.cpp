@@ -18,15 +18,10 @@ constexpr int kListenerPriority = 1;
 constexpr ULONG_PTR kCloseNoticeKind = 1;
 
 bool s_closeListenerAdded = false;
-} // namespace
 
-void* GameWindowHandle() {
-    auto* view =
-        dynamic_cast<cocos2d::GLViewImpl*>(cocos2d::Director::getInstance()->getOpenGLView());
-    return view != nullptr ? view->getWin32Window() : nullptr;
-}
-
-bool ParseWindowHandle(const std::string& text, int32_t* handle) {
+// A handle read the way std::stoi reads it, but text without a leading number or a number
+// outside the signed 32-bit range gives false instead of an exception.
+bool parseWindowHandle(const std::string& text, int32_t* handle) {
     // strtoll skips leading white space and leaves end at begin when no number follows.
     const char* begin = text.c_str();
     char* end = nullptr;
@@ -36,6 +31,13 @@ bool ParseWindowHandle(const std::string& text, int32_t* handle) {
         return false;
     *handle = static_cast<int32_t>(value);
     return true;
+}
+} // namespace
+
+void* GameWindowHandle() {
+    auto* view =
+        dynamic_cast<cocos2d::GLViewImpl*>(cocos2d::Director::getInstance()->getOpenGLView());
+    return view != nullptr ? view->getWin32Window() : nullptr;
 }
 
 Win32BridgeCtl* Win32BridgeCtl::Inst() {
@@ -77,7 +79,7 @@ void Win32BridgeCtl::readLauncherFile() {
 
 void Win32BridgeCtl::NotifyLauncherClosed() {
     int32_t handle = 0;
-    if (hwndText.empty() || !ParseWindowHandle(hwndText, &handle) || handle <= 0)
+    if (hwndText.empty() || !parseWindowHandle(hwndText, &handle) || handle <= 0)
         return;
     LauncherCloseNotice notice;
     COPYDATASTRUCT copyData = {kCloseNoticeKind, sizeof notice, &notice};

@@ -26,7 +26,8 @@ private:
     std::string hwndText;
 };
 
-// The record that tells the launcher the game window closed.
+// The record that tells the launcher the game window closed, in the host's byte order
+// (little-endian on every target of the client).
 struct LauncherCloseNotice {
     static constexpr int kTextUnits = 260;
 
@@ -38,7 +39,3 @@ static_assert(sizeof(LauncherCloseNotice) == 528, "the launcher reads a 528-byte
 
 // The game window's handle for the Windows calls; null without a game view.
 void* GameWindowHandle();
-
-// A handle read the way std::stoi reads it; false for text without a leading number or a number
-// outside the signed 32-bit range.
-bool ParseWindowHandle(const std::string& text, int32_t* handle);
