@@ -3,9 +3,15 @@
 #include "BuildSettings.h"
 #include "CCFileUtils.h"
 #include "CCLuaEngine.h"
+#include "GlobalFunctions.h"
 #include "LuaBindingSupport.h"
 #include "LuaBridgeCtl.h"
+#include "Win32BridgeCtl.h"
 #include "gameStateMgr.h"
+#include "lua_gameEnviroment.h"
+#include "lua_native_bridge_ctl.h"
+#include "lua_userdata.h"
+#include "lua_win32_bridge_ctl.h"
 
 #include <cstring>
 
@@ -28,12 +34,20 @@ struct RegistrationStep {
 };
 
 constexpr RegistrationStep::Kind kBlock = RegistrationStep::Kind::Block;
+constexpr RegistrationStep::Kind kFunction = RegistrationStep::Kind::Function;
 
 // The native modules in their fixed order; the main script sees every one of them.
+// clang-format off
 const RegistrationStep kRegistrationSteps[] = {
     {kBlock, {lua_register_gameStateMgr}},
+    {kFunction, {register_mmorpg_global_functions}},
+    {kBlock, {lua_register_UserData}},
     {kBlock, {lua_register_LuaBridgeCtl}},
+    {kBlock, {lua_register_gameEnviroment}},
+    {kBlock, {lua_register_NativeBridgeCtl}},
+    {kBlock, {lua_register_Win32BridgeCtl}},
 };
+// clang-format on
 
 void registerModules(lua_State* L) {
     for (const RegistrationStep& step : kRegistrationSteps) {
@@ -72,6 +86,7 @@ void StartScripts() {
     files->setXXTEAKeyAndSignDefault(
         CLIENT_XXTEA_DEFAULT_KEY, static_cast<int>(std::strlen(CLIENT_XXTEA_DEFAULT_KEY)),
         CLIENT_XXTEA_DEFAULT_SIGN, static_cast<int>(std::strlen(CLIENT_XXTEA_DEFAULT_SIGN)));
+    Win32BridgeCtl::Inst()->Init();
 
     registerModules(engine->getLuaStack()->getLuaState());
     engine->executeScriptFile(kMainScript);

@@ -4,6 +4,7 @@
 #include "LuaScriptHandlerMgr.h"
 #include "cocos2d.h"
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
 extern "C" {
@@ -131,6 +132,13 @@ lua_State* HostHarness::luaState() const {
 }
 
 LuaResult HostHarness::runLua(const std::string& chunk) const { return runLuaIn(luaState(), chunk); }
+
+std::vector<std::string> HostHarness::runLuaValues(const std::string& chunk) const {
+    LuaResult result = runLua(chunk);
+    if (!result.ok)
+        ADD_FAILURE() << "Lua error: " << result.error << "\nin: " << chunk;
+    return result.values;
+}
 
 LuaResult runLuaIn(lua_State* L, const std::string& chunk) {
     LuaResult result;

@@ -79,6 +79,8 @@ public:
 
     lua_State* luaState() const;
     LuaResult runLua(const std::string& chunk) const;
+    // The values of a chunk that must run without error; an error fails the test.
+    std::vector<std::string> runLuaValues(const std::string& chunk) const;
 
 private:
     TempDir _root;

@@ -64,6 +64,9 @@ public:
 
     bool isHeadless() const { return _window == nullptr; }
     SDL_Window* getWindow() const { return _window; }
+    // The game window's handle in the Windows layer (launcher notice, input method); unique in
+    // the process, never null, a window-less view included.
+    void* getWin32Window() const { return _win32Window; }
     // What the window's close button does.
     void requestClose();
 
@@ -72,6 +75,7 @@ private:
     bool openWindow(bool resizable);
 
     SDL_Window* _window = nullptr;
+    void* _win32Window = nullptr;
     void* _glContext = nullptr;
     bool _closed = false;
     bool _minimized = false;

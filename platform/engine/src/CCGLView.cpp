@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <cstdlib>
 
 namespace cocos2d {
@@ -37,7 +38,9 @@ GLViewImpl* GLViewImpl::create(const std::string& viewName, bool resizable) {
 }
 
 GLViewImpl* GLViewImpl::createHeadless(const std::string& viewName) {
+    static uintptr_t lastWin32Window = 0;
     auto* view = new GLViewImpl();
+    view->_win32Window = reinterpret_cast<void*>(++lastWin32Window);
     view->_viewName = viewName;
     view->_frameSize = Size(kDefaultWidth, kDefaultHeight);
     view->autorelease();

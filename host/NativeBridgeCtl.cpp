@@ -1,0 +1,6 @@
+#include "NativeBridgeCtl.h"
+
+NativeBridgeCtl* NativeBridgeCtl::Inst() {
+    static NativeBridgeCtl* instance = new NativeBridgeCtl();
+    return instance;
+}

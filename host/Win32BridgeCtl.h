@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The launcher hand-shake and the clipboard. The launcher's window handle comes from
+// "launcher_env.json" at every start-up; when the game window closes the launcher is told once.
+class Win32BridgeCtl {
+public:
+    static Win32BridgeCtl* Inst();
+
+    // Reads the launcher file and, once per process, hooks the close notice up.
+    void Init();
+    // Sends the close notice when the launcher gave a positive handle.
+    void NotifyLauncherClosed();
+
+    // Stores the text up to its first zero byte; failures are silent.
+    void copyToClipboard(const std::string& text);
+    // "" when the clipboard cannot be read or holds no text.
+    std::string getTextFromClipboard();
+
+private:
+    Win32BridgeCtl() = default;
+    void readLauncherFile();
+
+    std::string hwndText;
+};
+
+// The record that tells the launcher the game window closed, in the host's byte order
+// (little-endian on every target of the client).
+struct LauncherCloseNotice {
+    static constexpr int kTextUnits = 260;
+
+    int32_t first = 1;
+    char16_t text[kTextUnits] = {u'1'};
+    int32_t last = 1;
+};
+static_assert(sizeof(LauncherCloseNotice) == 528, "the launcher reads a 528-byte record");
+
+// The game window's handle for the Windows calls; null without a game view.
+void* GameWindowHandle();
