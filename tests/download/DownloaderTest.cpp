@@ -141,7 +141,7 @@ TEST_F(DownloaderTest, RunsAtMostTheHintedTransfersAtOnceInRequestOrder) {
         LoopbackHttpServer slow;
         const std::vector<std::string> names = {"/a", "/b", "/c", "/d"};
         for (const std::string& name : names)
-            slow.serveAfter(name, "body" + name, 150ms);
+            slow.serveAfter(name, "body" + name, 300ms);
         reports.clear();
         auto downloader = makeDownloader(hint, 5);
         for (const std::string& name : names)

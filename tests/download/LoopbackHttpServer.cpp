@@ -139,20 +139,20 @@ void LoopbackHttpServer::answer(int connection) {
         _requests.push_back(target);
         _maxActive = std::max(_maxActive, ++_active);
         _changed.notify_all();
+        std::string reply = response("404 Not Found", 9) + "not found";
         auto route = _routes.find(target.substr(0, target.find('?')));
-        if (route == _routes.end()) {
-            lock.unlock();
-            sendAll(connection, response("404 Not Found", 9) + "not found");
-        } else {
+        if (route != _routes.end()) {
             const Route found = route->second;
             const bool stopped = _changed.wait_for(lock, found.delay, [this] { return _stopping; });
-            lock.unlock();
-            if (!stopped)
-                sendAll(connection, response("200 OK", found.body.size()) +
-                                        found.body.substr(0, found.sentBytes));
+            reply = stopped ? ""
+                            : response("200 OK", found.body.size()) +
+                                  found.body.substr(0, found.sentBytes);
         }
-        lock.lock();
+        // A request counts as active until its answer starts: the client may begin the next one
+        // as soon as it has this answer.
         --_active;
+        lock.unlock();
+        sendAll(connection, reply);
     }
     ::close(connection);
     std::lock_guard<std::mutex> lock(_mutex);

@@ -38,7 +38,7 @@ public:
     bool waitForAnswered(size_t count, std::chrono::milliseconds limit) const;
     // Waits until that many requests arrived.
     bool waitForRequests(size_t count, std::chrono::milliseconds limit) const;
-    // The most requests that were being answered at one time.
+    // The most requests that were waiting for their answers at one time.
     int maxConcurrent() const;
 
 private:

@@ -91,6 +91,7 @@ TEST_F(UpdateCtlLuaTest, ExistingFileRunsTheFunctionBeforeTheCallReturns) {
 }
 
 TEST_F(UpdateCtlLuaTest, RefusedRequestsNeverCallTheFunction) {
+    const int handlersBefore = handlerCount();
     EXPECT_EQ(lua("local d = httpDownloader:new(); d:SetDownloadURL(R):SetDownloadDir(D)"
                   "local function f() called = true end "
                   "return d:AsyncDownloadEx('', f), d:AsyncDownloadEx({}, f, 1),"
@@ -101,6 +102,7 @@ TEST_F(UpdateCtlLuaTest, RefusedRequestsNeverCallTheFunction) {
     stepFramesFor(host, 200ms);
     EXPECT_EQ(lua("return called"), Values{"nil"});
     EXPECT_TRUE(server.requests().empty());
+    EXPECT_EQ(handlerCount(), handlersBefore) << "a dropped completion's handler is released";
 }
 
 TEST_F(UpdateCtlLuaTest, NonFunctionCompletionStillDownloads) {

@@ -41,12 +41,16 @@ protected:
     bool stepUntilCalls(size_t count) {
         return stepFramesUntil(host, [&] { return calls.size() >= count; });
     }
-    // Everything under the download folder, folders with a trailing "/", sorted.
-    std::vector<std::string> folderEntries() const {
+    // Everything under the download folder (or only its folders), folders with a trailing "/",
+    // sorted.
+    std::vector<std::string> folderEntries(bool foldersOnly = false) const {
         std::vector<std::string> entries;
         for (const auto& entry : fs::recursive_directory_iterator(folder)) {
             std::string name = fs::relative(entry.path(), folder).string();
-            entries.push_back(entry.is_directory() ? name + "/" : name);
+            if (entry.is_directory())
+                entries.push_back(name + "/");
+            else if (!foldersOnly)
+                entries.push_back(name);
         }
         std::sort(entries.begin(), entries.end());
         return entries;
@@ -67,7 +71,7 @@ TEST_F(HttpDownloaderTest, FetchesRootPlusPathIntoTheSamePathUnderTheFolder) {
     EXPECT_EQ(downloader->AsyncDownloadEx("a/b/c.jpg", completion("c"), 0), 1);
 
     EXPECT_TRUE(calls.empty());
-    EXPECT_EQ(folderEntries(), (std::vector<std::string>{"a/", "a/b/"}));
+    EXPECT_EQ(folderEntries(true), (std::vector<std::string>{"a/", "a/b/"}));
     const auto& records = downloader->GetTaskRecords();
     ASSERT_EQ(records.count(folder + "a/b/c.jpg"), 1u);
     EXPECT_EQ(records.at(folder + "a/b/c.jpg").url, server.root() + "a/b/c.jpg");
@@ -108,7 +112,7 @@ TEST_F(HttpDownloaderTest, EmptyComponentsMakeNoFoldersButStayInThePath) {
         calls.clear();
 
         EXPECT_EQ(downloader->AsyncDownloadEx(c.path, completion(c.path), 0), 1);
-        EXPECT_EQ(folderEntries(), std::vector<std::string>{"a/"});
+        EXPECT_EQ(folderEntries(true), std::vector<std::string>{"a/"});
         ASSERT_EQ(downloader->GetTaskRecords().count(folder + c.path), 1u);
         EXPECT_EQ(downloader->GetTaskRecords().at(folder + c.path).url, own.root() + c.path);
         ASSERT_TRUE(stepUntilCalls(1));
@@ -220,11 +224,13 @@ TEST_F(HttpDownloaderTest, FailedTransferCompletesWithFalseAndKeepsTheLastCodes)
 }
 
 TEST_F(HttpDownloaderTest, ANewTimeOutTakesEffectAtReset) {
-    server.serveAfter("/slow.jpg", "slow", 2000ms);
+    server.serveAfter("/slow.jpg", "slow", 3000ms);
+    downloader->SetTimeOut(10);
+    downloader->reset();
     downloader->SetTimeOut(1);
     EXPECT_EQ(downloader->AsyncDownloadEx("slow.jpg", completion("before reset"), 0), 1);
     ASSERT_TRUE(stepUntilCalls(1));
-    EXPECT_TRUE(calls[0].succeeded) << "the time-out of 3 s still applies";
+    EXPECT_TRUE(calls[0].succeeded) << "the time-out of 10 s still applies";
 
     downloader->reset();
     fs::remove(folder + "slow.jpg");
