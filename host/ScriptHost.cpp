@@ -12,6 +12,7 @@
 #include "lua_native_bridge_ctl.h"
 #include "lua_userdata.h"
 #include "lua_win32_bridge_ctl.h"
+#include "lua_update_ctl.h"
 
 #include <cstring>
 
@@ -43,6 +44,7 @@ const RegistrationStep kRegistrationSteps[] = {
     {kFunction, {register_mmorpg_global_functions}},
     {kBlock, {lua_register_UserData}},
     {kBlock, {lua_register_LuaBridgeCtl}},
+    {kBlock, {lua_register_httpDownloader}},
     {kBlock, {lua_register_gameEnviroment}},
     {kBlock, {lua_register_NativeBridgeCtl}},
     {kBlock, {lua_register_Win32BridgeCtl}},

@@ -1,0 +1,335 @@
+#include "lua_update_ctl.h"
+
+#include "CCDirector.h"
+#include "CCLuaEngine.h"
+#include "CCScheduler.h"
+#include "LuaBindingSupport.h"
+#include "httpDownloader.h"
+
+#include <memory>
+#include <string>
+
+using namespace luabinding;
+
+namespace {
+
+const char kClassName[] = "httpDownloader";
+
+// A Lua handler id shared by the copies of one callback. Released on the main thread once its
+// last copy goes, unless a call took it over.
+class SharedLuaHandler {
+public:
+    explicit SharedLuaHandler(int id) : _id(id) {}
+    ~SharedLuaHandler() {
+        if (_id == 0)
+            return;
+        const int id = _id;
+        cocos2d::Director::getInstance()->getScheduler()->performFunctionInCocosThread(
+            [id] { cocos2d::LuaEngine::getInstance()->removeScriptHandler(id); });
+    }
+    SharedLuaHandler(const SharedLuaHandler&) = delete;
+    SharedLuaHandler& operator=(const SharedLuaHandler&) = delete;
+
+    int id() const { return _id; }
+    // The id, which the caller now releases; 0 once taken.
+    int take() {
+        const int id = _id;
+        _id = 0;
+        return id;
+    }
+
+private:
+    int _id;
+};
+
+// A request's completion: calls the Lua function once with the outcome, then releases it.
+class LuaCompletion {
+public:
+    explicit LuaCompletion(int id) : _handler(std::make_shared<SharedLuaHandler>(id)) {}
+
+    void operator()(bool succeeded) const {
+        const int id = _handler->take();
+        if (id == 0)
+            return;
+        cocos2d::LuaEngine* engine = cocos2d::LuaEngine::getInstance();
+        cocos2d::LuaStack* stack = engine->getLuaStack();
+        stack->pushBoolean(succeeded);
+        stack->executeFunctionByHandler(id, 1);
+        stack->clean();
+        engine->removeScriptHandler(id);
+    }
+
+private:
+    std::shared_ptr<SharedLuaHandler> _handler;
+};
+
+// The progress hook: called on the transfer thread, it hands the values to the main thread,
+// where the Lua function sees them.
+class LuaProgress {
+public:
+    explicit LuaProgress(int id) : _handler(std::make_shared<SharedLuaHandler>(id)) {}
+
+    void operator()(int64_t bytesReceived, int64_t totalReceived, int64_t totalExpected) const {
+        const int id = _handler->id();
+        cocos2d::Director::getInstance()->getScheduler()->performFunctionInCocosThread(
+            [id, bytesReceived, totalReceived, totalExpected] {
+                cocos2d::LuaStack* stack = cocos2d::LuaEngine::getInstance()->getLuaStack();
+                lua_State* L = stack->getLuaState();
+                tolua_pushnumber(L, static_cast<lua_Number>(bytesReceived));
+                tolua_pushnumber(L, static_cast<lua_Number>(totalReceived));
+                tolua_pushnumber(L, static_cast<lua_Number>(totalExpected));
+                stack->executeFunctionByHandler(id, 3);
+                stack->clean();
+            });
+    }
+
+private:
+    std::shared_ptr<SharedLuaHandler> _handler;
+};
+
+// The Lua function at index as a completion; empty when the value is not a function.
+httpDownloader::Completion completionAt(lua_State* L, int index) {
+    const int id = toluafix_ref_function(L, index, 0);
+    return id != 0 ? httpDownloader::Completion(LuaCompletion(id)) : httpDownloader::Completion();
+}
+
+// A string argument up to its first NUL; empty when the value does not convert.
+std::string textAt(lua_State* L, int index) {
+    std::string text;
+    luaval_to_std_string(L, index, &text);
+    return text.c_str();
+}
+
+// No collector may destroy the object after this.
+void forgetCollected(lua_State* L, void* object) {
+    lua_pushstring(L, "tolua_gc");
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    lua_pushlightuserdata(L, object);
+    lua_pushnil(L);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
+
+int setText(lua_State* L, const char* luaName, const char* bindingName,
+            void (httpDownloader::*setter)(const std::string&)) {
+    return run(L, [=] {
+        if (argumentCount(L) != 1)
+            return Result::wrongCount(luaName, argumentCount(L), 1);
+        std::string text;
+        if (!luaval_to_std_string(L, 2, &text, bindingName))
+            return Result::invalidArguments(bindingName);
+        (self<httpDownloader>(L)->*setter)(text.c_str());
+        return Result::self();
+    });
+}
+
+int setInteger(lua_State* L, const char* luaName, const char* bindingName,
+               void (httpDownloader::*setter)(int32_t)) {
+    return run(L, [=] {
+        if (argumentCount(L) != 1)
+            return Result::wrongCount(luaName, argumentCount(L), 1);
+        int value = 0;
+        if (!luaval_to_int32(L, 2, &value, bindingName))
+            return Result::invalidArguments(bindingName);
+        (self<httpDownloader>(L)->*setter)(value);
+        return Result::self();
+    });
+}
+
+int getNumber(lua_State* L, const char* luaName, int32_t (httpDownloader::*getter)() const) {
+    return run(L, [=] {
+        if (argumentCount(L) != 0)
+            return Result::wrongCount(luaName, argumentCount(L), 0);
+        tolua_pushnumber(L, (self<httpDownloader>(L)->*getter)());
+        return Result::values(1);
+    });
+}
+
+int getBoolean(lua_State* L, const char* luaName, bool (httpDownloader::*getter)() const) {
+    return run(L, [=] {
+        if (argumentCount(L) != 0)
+            return Result::wrongCount(luaName, argumentCount(L), 0);
+        tolua_pushboolean(L, (self<httpDownloader>(L)->*getter)());
+        return Result::values(1);
+    });
+}
+
+int lua_mmorpg_update_ctl_httpDownloader_constructor(lua_State* L) {
+    return run(L, [L] {
+        if (argumentCount(L) != 0)
+            return Result::wrongCount("httpDownloader:httpDownloader", argumentCount(L), 0);
+        pushCollected(L, new httpDownloader(), kClassName);
+        return Result::values(1);
+    });
+}
+
+int lua_mmorpg_update_ctl_httpDownloader_SetDownloadDir(lua_State* L) {
+    return setText(L, "httpDownloader:SetDownloadDir",
+                   "lua_mmorpg_update_ctl_httpDownloader_SetDownloadDir",
+                   &httpDownloader::SetDownloadDir);
+}
+
+int lua_mmorpg_update_ctl_httpDownloader_GetLastCurlCode(lua_State* L) {
+    return getNumber(L, "httpDownloader:GetLastCurlCode", &httpDownloader::GetLastCurlCode);
+}
+
+int lua_mmorpg_update_ctl_httpDownloader_EnableDownload(lua_State* L) {
+    return run(L, [L] {
+        const char* bindingName = "lua_mmorpg_update_ctl_httpDownloader_EnableDownload";
+        if (argumentCount(L) != 1)
+            return Result::wrongCount("httpDownloader:EnableDownload", argumentCount(L), 1);
+        bool enabled = false;
+        if (!luaval_to_boolean(L, 2, &enabled, bindingName))
+            return Result::invalidArguments(bindingName);
+        self<httpDownloader>(L)->EnableDownload(enabled);
+        return Result::self();
+    });
+}
+
+int lua_mmorpg_update_ctl_httpDownloader_GetLastHttpCode(lua_State* L) {
+    return getNumber(L, "httpDownloader:GetLastHttpCode", &httpDownloader::GetLastHttpCode);
+}
+
+int lua_mmorpg_update_ctl_httpDownloader_IsEnableDownaload(lua_State* L) {
+    return getBoolean(L, "httpDownloader:IsEnableDownaload", &httpDownloader::IsEnableDownaload);
+}
+
+int lua_mmorpg_update_ctl_httpDownloader_SetDownloadProgress(lua_State* L) {
+    return run(L, [L] {
+        if (argumentCount(L) != 1)
+            return Result::wrongCount("httpDownloader:SetDownloadProgress", argumentCount(L), 1);
+        const int id = toluafix_ref_function(L, 2, 0);
+        self<httpDownloader>(L)->SetDownloadProgress(
+            id != 0 ? httpDownloader::ProgressHook(LuaProgress(id))
+                    : httpDownloader::ProgressHook());
+        return Result::self();
+    });
+}
+
+int lua_mmorpg_update_ctl_httpDownloader_CleanupAllDownload(lua_State* L) {
+    return run(L, [L] {
+        if (argumentCount(L) != 0)
+            return Result::wrongCount("httpDownloader:CleanupAllDownload", argumentCount(L), 0);
+        self<httpDownloader>(L)->CleanupAllDownload();
+        return Result::self();
+    });
+}
+
+int lua_mmorpg_update_ctl_httpDownloader_SetDownloadURL(lua_State* L) {
+    return setText(L, "httpDownloader:SetDownloadURL",
+                   "lua_mmorpg_update_ctl_httpDownloader_SetDownloadURL",
+                   &httpDownloader::SetDownloadURL);
+}
+
+int lua_mmorpg_update_ctl_httpDownloader_SetTimeOut(lua_State* L) {
+    return setInteger(L, "httpDownloader:SetTimeOut",
+                      "lua_mmorpg_update_ctl_httpDownloader_SetTimeOut",
+                      &httpDownloader::SetTimeOut);
+}
+
+// A Lua function called with true may run before this returns, and empties the Lua stack:
+// the result is pushed afterwards.
+int lua_mmorpg_update_ctl_httpDownloader_AsyncDownloadEx(lua_State* L) {
+    return run(L, [L] {
+        const int count = argumentCount(L);
+        if (count != 2 && count != 3)
+            return Result::wrongCount("httpDownloader:AsyncDownloadEx", count, 2);
+        unsigned short tag = 0;
+        if (count == 3)
+            luaval_to_ushort(L, 4, &tag);
+        const int result =
+            self<httpDownloader>(L)->AsyncDownloadEx(textAt(L, 2), completionAt(L, 3), tag);
+        tolua_pushnumber(L, result);
+        return Result::values(1);
+    });
+}
+
+int lua_mmorpg_update_ctl_httpDownloader_AsyncDownloadEasy(lua_State* L) {
+    return run(L, [L] {
+        if (argumentCount(L) != 4)
+            return Result::wrongCount("httpDownloader:AsyncDownloadEasy", argumentCount(L), 4);
+        unsigned short tag = 0;
+        luaval_to_ushort(L, 5, &tag);
+        const int result = self<httpDownloader>(L)->AsyncDownloadEasy(textAt(L, 2), textAt(L, 3),
+                                                                      completionAt(L, 4), tag);
+        tolua_pushnumber(L, result);
+        return Result::values(1);
+    });
+}
+
+int lua_mmorpg_update_ctl_httpDownloader_IsLastDownloadOK(lua_State* L) {
+    return getBoolean(L, "httpDownloader:IsLastDownloadOK", &httpDownloader::IsLastDownloadOK);
+}
+
+int lua_mmorpg_update_ctl_httpDownloader_SetSpeedLimit(lua_State* L) {
+    return setInteger(L, "httpDownloader:SetSpeedLimit",
+                      "lua_mmorpg_update_ctl_httpDownloader_SetSpeedLimit",
+                      &httpDownloader::SetSpeedLimit);
+}
+
+int lua_mmorpg_update_ctl_httpDownloader_reset(lua_State* L) {
+    return run(L, [L] {
+        self<httpDownloader>(L)->reset();
+        return Result::self();
+    });
+}
+
+int lua_mmorpg_update_ctl_httpDownloader_SetResourceVer(lua_State* L) {
+    return run(L, [L] {
+        if (argumentCount(L) != 1)
+            return Result::wrongCount("httpDownloader:SetResourceVer", argumentCount(L), 1);
+        self<httpDownloader>(L)->SetResourceVer(textAt(L, 2));
+        return Result::self();
+    });
+}
+
+int lua_mmorpg_update_ctl_httpDownloader_Inst(lua_State* L) {
+    return run(L, [L] {
+        if (argumentCount(L) != 0)
+            return Result::wrongCountStatic("httpDownloader:Inst", argumentCount(L), 0);
+        pushObject(L, httpDownloader::Inst(), kClassName);
+        return Result::values(1);
+    });
+}
+
+int lua_mmorpg_update_ctl_httpDownloader_Destroy(lua_State* L) {
+    return run(L, [L] {
+        const char* bindingName = "lua_mmorpg_update_ctl_httpDownloader_Destroy";
+        if (argumentCount(L) != 1)
+            return Result::wrongCountStatic("httpDownloader:Destroy", argumentCount(L), 1);
+        httpDownloader* downloader = nullptr;
+        if (!luaval_to_object(L, 2, kClassName, &downloader, bindingName))
+            return Result::invalidArguments(bindingName);
+        if (downloader != nullptr)
+            forgetCollected(L, downloader);
+        tolua_pushboolean(L, httpDownloader::Destroy(downloader));
+        return Result::values(1);
+    });
+}
+
+} // namespace
+
+int lua_register_httpDownloader(lua_State* L) {
+    registerClass<httpDownloader>(
+        L, kClassName, "",
+        {{"new", lua_mmorpg_update_ctl_httpDownloader_constructor},
+         {"SetDownloadDir", lua_mmorpg_update_ctl_httpDownloader_SetDownloadDir},
+         {"GetLastCurlCode", lua_mmorpg_update_ctl_httpDownloader_GetLastCurlCode},
+         {"EnableDownload", lua_mmorpg_update_ctl_httpDownloader_EnableDownload},
+         {"GetLastHttpCode", lua_mmorpg_update_ctl_httpDownloader_GetLastHttpCode},
+         {"IsEnableDownaload", lua_mmorpg_update_ctl_httpDownloader_IsEnableDownaload},
+         {"SetDownloadProgress", lua_mmorpg_update_ctl_httpDownloader_SetDownloadProgress},
+         {"CleanupAllDownload", lua_mmorpg_update_ctl_httpDownloader_CleanupAllDownload},
+         {"SetDownloadURL", lua_mmorpg_update_ctl_httpDownloader_SetDownloadURL},
+         {"SetTimeOut", lua_mmorpg_update_ctl_httpDownloader_SetTimeOut},
+         {"AsyncDownloadEx", lua_mmorpg_update_ctl_httpDownloader_AsyncDownloadEx},
+         {"AsyncDownloadEasy", lua_mmorpg_update_ctl_httpDownloader_AsyncDownloadEasy},
+         {"IsLastDownloadOK", lua_mmorpg_update_ctl_httpDownloader_IsLastDownloadOK},
+         {"SetSpeedLimit", lua_mmorpg_update_ctl_httpDownloader_SetSpeedLimit},
+         {"reset", lua_mmorpg_update_ctl_httpDownloader_reset},
+         {"SetResourceVer", lua_mmorpg_update_ctl_httpDownloader_SetResourceVer},
+         {"Inst", lua_mmorpg_update_ctl_httpDownloader_Inst},
+         {"Destroy", lua_mmorpg_update_ctl_httpDownloader_Destroy}},
+        collect<httpDownloader>);
+    return 1;
+}

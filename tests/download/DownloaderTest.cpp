@@ -1,0 +1,183 @@
+#include "FrameWait.h"
+#include "HostHarness.h"
+#include "LoopbackHttpServer.h"
+#include "network/CCDownloader.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+using cocos2d::network::Downloader;
+using cocos2d::network::DownloaderHints;
+using cocos2d::network::DownloadTask;
+using namespace std::chrono_literals;
+using namespace testsupport;
+
+namespace {
+
+struct Report {
+    std::string identifier;
+    bool succeeded;
+    int errorCode;
+    std::thread::id thread;
+};
+
+struct ProgressStep {
+    std::string identifier;
+    int64_t bytesReceived;
+    int64_t totalReceived;
+    int64_t totalExpected;
+    std::thread::id thread;
+};
+
+class DownloaderTest : public ::testing::Test {
+protected:
+    std::unique_ptr<Downloader> makeDownloader(uint32_t maxTasks, uint32_t timeoutSeconds) {
+        auto downloader =
+            std::make_unique<Downloader>(DownloaderHints{maxTasks, timeoutSeconds, ".tmp"});
+        downloader->onFileTaskSuccess = [this](const DownloadTask& task) {
+            reports.push_back({task.identifier, true, 0, std::this_thread::get_id()});
+        };
+        downloader->onTaskError = [this](const DownloadTask& task, int errorCode, int,
+                                         const std::string&) {
+            reports.push_back({task.identifier, false, errorCode, std::this_thread::get_id()});
+        };
+        downloader->onTaskProgress = [this](const DownloadTask& task, int64_t bytes, int64_t total,
+                                            int64_t expected) {
+            std::lock_guard<std::mutex> lock(progressMutex);
+            progress.push_back(
+                {task.identifier, bytes, total, expected, std::this_thread::get_id()});
+        };
+        return downloader;
+    }
+
+    std::string storage(const std::string& name) const { return host.root().path() + name; }
+    bool leftNothing(const std::string& name) const {
+        return !host.root().exists(name) && !host.root().exists(name + ".tmp");
+    }
+    bool stepUntilReports(size_t count) {
+        return stepFramesUntil(host, [&] { return reports.size() >= count; });
+    }
+
+    HostHarness host;
+    LoopbackHttpServer server;
+    std::vector<Report> reports;
+    std::mutex progressMutex;
+    std::vector<ProgressStep> progress;
+    const std::thread::id mainThread = std::this_thread::get_id();
+};
+
+TEST_F(DownloaderTest, WritesTheFileAndReportsItsEndOnceOnTheMainThread) {
+    const std::string body(300 * 1024, 'x');
+    server.serve("/big.bin", body);
+    auto downloader = makeDownloader(1, 5);
+    auto task =
+        downloader->createDownloadFileTask(server.root() + "big.bin", storage("big.bin"), "the id");
+    EXPECT_EQ(task->identifier, "the id");
+
+    ASSERT_TRUE(server.waitForAnswered(1, 10s));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_TRUE(reports.empty()) << "an end is reported only through the main-thread queue";
+
+    ASSERT_TRUE(stepUntilReports(1));
+    stepFramesFor(host, 100ms);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].identifier, "the id");
+    EXPECT_TRUE(reports[0].succeeded);
+    EXPECT_EQ(reports[0].thread, mainThread);
+    EXPECT_EQ(host.root().read("big.bin"), body);
+    EXPECT_FALSE(host.root().exists("big.bin.tmp"));
+
+    std::lock_guard<std::mutex> lock(progressMutex);
+    ASSERT_FALSE(progress.empty());
+    int64_t sum = 0;
+    for (const ProgressStep& step : progress) {
+        sum += step.bytesReceived;
+        EXPECT_EQ(step.totalReceived, sum);
+        EXPECT_EQ(step.totalExpected, static_cast<int64_t>(body.size()));
+        EXPECT_NE(step.thread, mainThread);
+    }
+    EXPECT_EQ(sum, static_cast<int64_t>(body.size()));
+}
+
+TEST_F(DownloaderTest, FailedTransfersReportAnErrorAndLeaveNoFile) {
+    server.serveCutShort("/cut.bin", std::string(4000, 'c'), 1000);
+    server.serveAfter("/stalled.bin", "late", 20s);
+    struct Case {
+        std::string name;
+        std::string url;
+    };
+    const std::vector<Case> cases = {
+        {"missing", server.root() + "missing.bin"}, {"cut", server.root() + "cut.bin"},
+        {"stalled", server.root() + "stalled.bin"}, {"refused", "http://127.0.0.1:1/refused.bin"},
+        {"local", "file:///etc/hostname"},          {"empty", ""},
+    };
+    auto downloader = makeDownloader(static_cast<uint32_t>(cases.size()), 1);
+    for (const Case& c : cases)
+        downloader->createDownloadFileTask(c.url, storage(c.name), c.name);
+
+    ASSERT_TRUE(stepUntilReports(cases.size()));
+    stepFramesFor(host, 100ms);
+    ASSERT_EQ(reports.size(), cases.size());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto report = std::find_if(reports.begin(), reports.end(),
+                                   [&](const Report& r) { return r.identifier == c.name; });
+        ASSERT_NE(report, reports.end());
+        EXPECT_FALSE(report->succeeded);
+        EXPECT_EQ(report->thread, mainThread);
+        EXPECT_TRUE(leftNothing(c.name));
+    }
+    std::lock_guard<std::mutex> lock(progressMutex);
+    for (const ProgressStep& step : progress)
+        EXPECT_NE(step.identifier, "missing") << "an error page is not the file";
+}
+
+TEST_F(DownloaderTest, RunsAtMostTheHintedTransfersAtOnceInRequestOrder) {
+    for (uint32_t hint : {1u, 2u}) {
+        SCOPED_TRACE(hint);
+        LoopbackHttpServer slow;
+        const std::vector<std::string> names = {"/a", "/b", "/c", "/d"};
+        for (const std::string& name : names)
+            slow.serveAfter(name, "body" + name, 300ms);
+        reports.clear();
+        auto downloader = makeDownloader(hint, 5);
+        for (const std::string& name : names)
+            downloader->createDownloadFileTask(
+                slow.root() + name.substr(1), storage(std::to_string(hint) + name.substr(1)), name);
+        ASSERT_TRUE(stepUntilReports(names.size()));
+        EXPECT_EQ(slow.maxConcurrent(), static_cast<int>(hint));
+        if (hint == 1) {
+            EXPECT_EQ(slow.requests(), names);
+        }
+        for (const Report& report : reports)
+            EXPECT_TRUE(report.succeeded) << report.identifier;
+    }
+}
+
+TEST_F(DownloaderTest, DestroyedDownloaderReportsNothingAndLeavesNoTemporaryFile) {
+    server.serve("/done.bin", "done");
+    server.serveAfter("/stalled.bin", "late", 20s);
+    auto downloader = makeDownloader(1, 30);
+    downloader->createDownloadFileTask(server.root() + "done.bin", storage("done.bin"), "done");
+    downloader->createDownloadFileTask(server.root() + "stalled.bin", storage("stalled.bin"),
+                                       "stalled");
+    downloader->createDownloadFileTask(server.root() + "done.bin", storage("waiting.bin"),
+                                       "waiting");
+    ASSERT_TRUE(server.waitForAnswered(1, 10s));
+    ASSERT_TRUE(server.waitForRequests(2, 10s));
+    // The first end is waiting in the main-thread queue, the second transfer hangs.
+    std::this_thread::sleep_for(200ms);
+
+    downloader.reset();
+    stepFramesFor(host, 300ms);
+
+    EXPECT_TRUE(reports.empty());
+    EXPECT_TRUE(leftNothing("stalled.bin"));
+    EXPECT_TRUE(leftNothing("waiting.bin"));
+    EXPECT_EQ(server.requests().size(), 2u) << "a waiting task is dropped, not started";
+}
+
+} // namespace

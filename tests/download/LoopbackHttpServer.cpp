@@ -1,0 +1,163 @@
+#include "LoopbackHttpServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace testsupport {
+
+namespace {
+
+void sendAll(int connection, const std::string& bytes) {
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n =
+            ::send(connection, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0)
+            return;
+        sent += static_cast<size_t>(n);
+    }
+}
+
+std::string response(const std::string& status, size_t length) {
+    return "HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(length) +
+           "\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n";
+}
+
+} // namespace
+
+LoopbackHttpServer::LoopbackHttpServer() {
+    _listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof address;
+    if (_listener < 0 || ::bind(_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::listen(_listener, 64) != 0 ||
+        ::getsockname(_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        throw std::runtime_error("cannot listen on loopback");
+    _port = ntohs(address.sin_port);
+    _acceptor = std::thread([this] { acceptLoop(); });
+}
+
+LoopbackHttpServer::~LoopbackHttpServer() {
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _stopping = true;
+    }
+    _changed.notify_all();
+    _acceptor.join();
+    for (std::thread& connection : _connections)
+        connection.join();
+    ::close(_listener);
+}
+
+std::string LoopbackHttpServer::root() const {
+    return "http://127.0.0.1:" + std::to_string(_port) + "/";
+}
+
+void LoopbackHttpServer::serve(const std::string& path, const std::string& body) {
+    serveAfter(path, body, std::chrono::milliseconds(0));
+}
+
+void LoopbackHttpServer::serveAfter(const std::string& path, const std::string& body,
+                                    std::chrono::milliseconds delay) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _routes[path] = Route{body, delay, body.size()};
+}
+
+void LoopbackHttpServer::serveCutShort(const std::string& path, const std::string& body,
+                                       size_t sentBytes) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _routes[path] = Route{body, std::chrono::milliseconds(0), sentBytes};
+}
+
+std::vector<std::string> LoopbackHttpServer::requests() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _requests;
+}
+
+bool LoopbackHttpServer::waitForAnswered(size_t count, std::chrono::milliseconds limit) const {
+    std::unique_lock<std::mutex> lock(_mutex);
+    return _changed.wait_for(lock, limit, [&] { return _answered >= count; });
+}
+
+bool LoopbackHttpServer::waitForRequests(size_t count, std::chrono::milliseconds limit) const {
+    std::unique_lock<std::mutex> lock(_mutex);
+    return _changed.wait_for(lock, limit, [&] { return _requests.size() >= count; });
+}
+
+int LoopbackHttpServer::maxConcurrent() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _maxActive;
+}
+
+void LoopbackHttpServer::acceptLoop() {
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            if (_stopping)
+                return;
+        }
+        pollfd waiting{_listener, POLLIN, 0};
+        if (::poll(&waiting, 1, 20) <= 0)
+            continue;
+        const int connection = ::accept(_listener, nullptr, nullptr);
+        if (connection >= 0)
+            _connections.emplace_back([this, connection] { answer(connection); });
+    }
+}
+
+bool LoopbackHttpServer::readRequestTarget(int connection, std::string& target) const {
+    std::string request;
+    char buffer[4096];
+    while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536) {
+        const ssize_t n = ::recv(connection, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            return false;
+        request.append(buffer, static_cast<size_t>(n));
+    }
+    // "GET <target> HTTP/1.1"
+    const size_t start = request.find(' ');
+    const size_t end = request.find(' ', start + 1);
+    if (start == std::string::npos || end == std::string::npos)
+        return false;
+    target = request.substr(start + 1, end - start - 1);
+    return true;
+}
+
+void LoopbackHttpServer::answer(int connection) {
+    std::string target;
+    if (readRequestTarget(connection, target)) {
+        std::unique_lock<std::mutex> lock(_mutex);
+        _requests.push_back(target);
+        _maxActive = std::max(_maxActive, ++_active);
+        _changed.notify_all();
+        std::string reply = response("404 Not Found", 9) + "not found";
+        auto route = _routes.find(target.substr(0, target.find('?')));
+        if (route != _routes.end()) {
+            const Route found = route->second;
+            const bool stopped = _changed.wait_for(lock, found.delay, [this] { return _stopping; });
+            reply = stopped ? ""
+                            : response("200 OK", found.body.size()) +
+                                  found.body.substr(0, found.sentBytes);
+        }
+        // A request counts as active until its answer starts: the client may begin the next one
+        // as soon as it has this answer.
+        --_active;
+        lock.unlock();
+        sendAll(connection, reply);
+    }
+    ::close(connection);
+    std::lock_guard<std::mutex> lock(_mutex);
+    ++_answered;
+    _changed.notify_all();
+}
+
+} // namespace testsupport
