@@ -111,6 +111,13 @@ TEST_F(FileUtilsTest, TheToolEncryptsAsTheFileLayerDecrypts) {
     EXPECT_EQ(text("sealed.lua"), "return 'sealed'");
 }
 
+TEST_F(FileUtilsTest, TheWritableFolderIsCreatedWhenSet) {
+    EXPECT_EQ(files->getWritablePath(), root.path());
+    files->setWritablePath(root.path() + "cache/");
+    EXPECT_EQ(files->getWritablePath(), root.path() + "cache/");
+    EXPECT_TRUE(files->isDirectoryExist(root.path() + "cache"));
+}
+
 TEST_F(FileUtilsTest, WritesAndCreatesFolders) {
     EXPECT_TRUE(files->createDirectory(root.path() + "a/b/c"));
     EXPECT_TRUE(files->isDirectoryExist(root.path() + "a/b/c"));

@@ -22,6 +22,7 @@ public:
     void setDefaultResourceRootPath(const std::string& path);
 
     std::string getWritablePath() const;
+    // Creates the folder when it is missing.
     void setWritablePath(const std::string& writablePath);
 
     // Kept exactly as given; relative entries are taken under the default resource root.

@@ -75,7 +75,12 @@ std::string FileUtils::getWritablePath() const {
     return _writablePath.empty() ? _defaultResRootPath : _writablePath;
 }
 
-void FileUtils::setWritablePath(const std::string& writablePath) { _writablePath = writablePath; }
+void FileUtils::setWritablePath(const std::string& writablePath) {
+    _writablePath = writablePath;
+    // The writable directory must exist before anything is saved in it.
+    if (!_writablePath.empty() && !isDirectoryExist(_writablePath))
+        createDirectory(_writablePath);
+}
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& searchPaths) {
     _searchPaths = searchPaths;
