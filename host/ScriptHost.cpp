@@ -6,6 +6,9 @@
 #include "LuaBindingSupport.h"
 #include "LuaBridgeCtl.h"
 #include "gameStateMgr.h"
+#include "lightbuffer.h"
+#include "netmessage.h"
+#include "network_ctl.h"
 
 #include <cstring>
 
@@ -31,6 +34,9 @@ constexpr RegistrationStep::Kind kBlock = RegistrationStep::Kind::Block;
 
 // The native modules in their fixed order; the main script sees every one of them.
 const RegistrationStep kRegistrationSteps[] = {
+    {kBlock, {lua_register_netMessage, lua_register_netClient}},
+    {kBlock, {lua_register_LuaNetworkController}},
+    {kBlock, {lua_register_LightBuffer}},
     {kBlock, {lua_register_gameStateMgr}},
     {kBlock, {lua_register_LuaBridgeCtl}},
 };
