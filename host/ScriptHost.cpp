@@ -9,10 +9,13 @@
 #include "Win32BridgeCtl.h"
 #include "gameStateMgr.h"
 #include "lua_gameEnviroment.h"
+#include "lua_lightbuffer.h"
 #include "lua_native_bridge_ctl.h"
+#include "lua_netmessage.h"
+#include "lua_network_ctl.h"
+#include "lua_update_ctl.h"
 #include "lua_userdata.h"
 #include "lua_win32_bridge_ctl.h"
-#include "lua_update_ctl.h"
 
 #include <cstring>
 
@@ -40,6 +43,9 @@ constexpr RegistrationStep::Kind kFunction = RegistrationStep::Kind::Function;
 // The native modules in their fixed order; the main script sees every one of them.
 // clang-format off
 const RegistrationStep kRegistrationSteps[] = {
+    {kBlock, {lua_register_netMessage, lua_register_netClient}},
+    {kBlock, {lua_register_LuaNetworkController}},
+    {kBlock, {lua_register_LightBuffer}},
     {kBlock, {lua_register_gameStateMgr}},
     {kFunction, {register_mmorpg_global_functions}},
     {kBlock, {lua_register_UserData}},

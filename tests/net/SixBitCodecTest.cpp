@@ -27,15 +27,15 @@ std::vector<unsigned char> decode(const std::string& text) {
 
 TEST(SixBitCodec, ParametersSatisfyTheInversionRule) {
     for (int x = 0; x < 256; ++x) {
-        const auto mixed = static_cast<uint8_t>(sixbit::EncodeTable[x] ^ sixbit::EncodeXor ^
-                                                sixbit::DecodeXorIn);
+        const auto mixed =
+            static_cast<uint8_t>(sixbit::EncodeTable[x] ^ sixbit::EncodeXor ^ sixbit::DecodeXorIn);
         EXPECT_EQ(sixbit::DecodeTable[mixed] ^ sixbit::DecodeXorOut, x);
     }
 }
 
 TEST(SixBitCodec, RoundTripsEveryLengthWithCharactersInRange) {
     std::mt19937 random(7);
-    const std::pair<size_t, size_t> lengths[] = {{0, 0}, {1, 2},  {2, 3},     {3, 4},
+    const std::pair<size_t, size_t> lengths[] = {{0, 0}, {1, 2},   {2, 3},      {3, 4},
                                                  {4, 6}, {36, 48}, {1000, 1334}};
     for (const auto& [n, characters] : lengths) {
         std::vector<unsigned char> bytes(n);

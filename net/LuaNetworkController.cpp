@@ -1,0 +1,78 @@
+#include "LuaNetworkController.h"
+
+#include "CCLuaEngine.h"
+#include "netClient.h"
+#include "tolua_fix.h"
+
+LuaNetworkController* LuaNetworkController::Inst() {
+    static LuaNetworkController* instance = new LuaNetworkController();
+    return instance;
+}
+
+void LuaNetworkController::SetNetClientPtr(netClient* newClient) {
+    if (newClient != nullptr && newClient != client)
+        client = newClient;
+}
+
+void LuaNetworkController::ForgetNetClient(netClient* oldClient) {
+    if (client == oldClient)
+        client = nullptr;
+}
+
+void LuaNetworkController::RegisterLuaHandler(uint32_t msgId, int32_t handler) {
+    if (client == nullptr)
+        return;
+    if (luaHandlers.find(msgId) == luaHandlers.end())
+        client->AddMessageHandler(msgId, this);
+    luaHandlers.emplace(msgId, handler);
+}
+
+bool LuaNetworkController::IsRegisterLuaHandler(uint32_t msgId) const {
+    return luaHandlers.find(msgId) != luaHandlers.end();
+}
+
+void LuaNetworkController::UnregisterAllLuaHandler() {
+    if (handleDepth > 0) {
+        clearPending = true;
+        return;
+    }
+    cocos2d::LuaEngine* engine = cocos2d::LuaEngine::getInstance();
+    for (const auto& [msgId, handler] : luaHandlers) {
+        engine->removeScriptHandler(handler);
+        if (client != nullptr)
+            client->RemoveMessageHandler(msgId, this);
+    }
+    luaHandlers.clear();
+}
+
+int32_t LuaNetworkController::HandleNetMessage(netMessage* message) {
+    if (luaHandlers.empty())
+        return -1;
+    const auto msgId = static_cast<uint32_t>(message->header->msgId);
+    int32_t result = -1;
+    ++handleDepth;
+    // Entries added for this id while the functions run are reached by this walk too.
+    for (auto it = luaHandlers.lower_bound(msgId); it != luaHandlers.end() && it->first == msgId;
+         ++it) {
+        cocos2d::LuaStack* stack = cocos2d::LuaEngine::getInstance()->getLuaStack();
+        tolua_pushusertype(stack->getLuaState(), message, "netMessage");
+        stack->executeFunctionByHandler(it->second, 1);
+        result = 1;
+    }
+    --handleDepth;
+    if (handleDepth == 0 && clearPending) {
+        clearPending = false;
+        UnregisterAllLuaHandler();
+    }
+    return result;
+}
+
+void LuaNetworkController::SendMsg(int32_t msgId, int32_t recog, int32_t param1, int32_t param2,
+                                   int32_t param3, const char* body, uint32_t bodyLength) {
+    if (client == nullptr)
+        return;
+    netMessage message(msgId, param1, param2, param3, client->GetNetMessageTypeSData(), recog);
+    if (bodyLength != 0 && message.WriteData(body, bodyLength) != static_cast<int32_t>(bodyLength))
+        return;
+    client->SendNetMessage(message);
+}

@@ -1,0 +1,326 @@
+#include "netClient.h"
+
+#include "CCConsole.h"
+#include "LuaBridgeCtl.h"
+#include "LuaNetworkController.h"
+#include "SixBitCodec.h"
+#include "gameEnviroment.h"
+#include "netClientSocket.h"
+
+#include <windows.h>
+#include <zlib.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kHeaderBytes = sizeof(netMessageHeader);
+constexpr uint32_t kInitialRecvBufferSize = 0x400008;
+constexpr uint32_t kCompactThreshold = 1024;
+constexpr uint32_t kGrowthStep = 2048;
+constexpr int64_t kHeartbeatSeconds = 2;
+constexpr int64_t kReceiveTimeoutSeconds = 7;
+
+// Frames are assembled here, header characters first; one area serves every client.
+char s_sendFrame[netClient::kSendFrameSize];
+
+bool switchOn(int index) {
+    return LuaBridgeCtl::Inst()->GetModulesSwitch(index) != 0;
+}
+
+int64_t now() {
+    return _time64(nullptr);
+}
+
+// Whether a body announced by this header can end up in a message's body area: the bytes
+// themselves for message id 3, the decoded text otherwise, and at most one pool block of
+// inflated output for a compressed body.
+bool announcedBodyFits(const netMessageHeader& header) {
+    if (header.compressFlag != 0)
+        return header.dataLen <= compressBound(netMessagePool::kBlockSize);
+    if (static_cast<uint32_t>(header.msgId) == netClient::kRawBodyMsgId)
+        return header.dataLen <= netMessage::kBodyArea;
+    return Decoded6BitCapacity(header.dataLen) <= netMessage::kBodyArea;
+}
+
+} // namespace
+
+netClient::netClient()
+    : socket(std::make_unique<netClientSocket>()), recvBuffer(kInitialRecvBufferSize, 0) {}
+
+netClient::~netClient() {
+    Detach();
+}
+
+void netClient::Detach() {
+    gameEnviroment* environment = gameEnviroment::Inst();
+    if (environment->GetNetClient() == this)
+        environment->SetNetClient(nullptr);
+    LuaNetworkController::Inst()->ForgetNetClient(this);
+}
+
+void netClient::Free(netClient* client) {
+    client->Detach();
+    if (client->tickDepth > 0) {
+        // A handler of the client's own Tick: the Tick still runs on this object.
+        client->Disconnect();
+        client->freePending = true;
+        return;
+    }
+    delete client;
+}
+
+int32_t netClient::Connect(const char* host, uint16_t port) {
+    if (socket->IsConnected())
+        socket->Close();
+    return socket->Connect(host, port);
+}
+
+void netClient::Disconnect() {
+    socket->Close();
+    readPos = writePos = kEmptyOffset;
+    lastBeatTime = 0;
+    lastDataTime = 0;
+    sendSeq = 0;
+}
+
+bool netClient::IsConnected() const {
+    return socket->IsConnected();
+}
+
+int32_t netClient::GetClientSocketError() const {
+    return socket->GetClientSocketError();
+}
+
+int32_t netClient::SendNetMessage(const netMessage& message) {
+    if (message.bodyLength > kMaxSendBody)
+        return kSendBodyTooLong;
+    netMessageHeader header = *message.header;
+    if (message.bodyLength > 0)
+        std::memcpy(s_sendFrame + kHeaderCharacters, message.body, message.bodyLength);
+    header.dataLen = message.bodyLength;
+    header.seqNo = sendSeq++;
+    int32_t encoded = 0;
+    Encode6BitBuf(reinterpret_cast<const unsigned char*>(&header), s_sendFrame, kHeaderBytes,
+                  &encoded);
+    return socket->Send(s_sendFrame, kHeaderCharacters + message.bodyLength);
+}
+
+int32_t netClient::SendNetMessage(uint32_t msgId, int32_t param1, int32_t param2, int32_t param3,
+                                  int32_t recog) {
+    const netMessage message(static_cast<int32_t>(msgId), param1, param2, param3, msgTypeSData,
+                             recog);
+    return SendNetMessage(message);
+}
+
+void netClient::Tick() {
+    ++tickDepth;
+    if (IsConnected())
+        TickConnected();
+    else if (switchOn(LuaBridgeCtl::kSwitchNotConnectedNotice))
+        GiveNotice(kNotConnectedMsgId, 0);
+    --tickDepth;
+    if (tickDepth == 0 && freePending)
+        delete this;
+}
+
+void netClient::TickConnected() {
+    socket->SendUnsent();
+    if (recvBuffer.size() - writePos <= kCompactThreshold)
+        CompactRecvBuffer();
+    const int32_t received =
+        socket->Receive(recvBuffer.data() + writePos, GetRecvBufferSize() - writePos);
+    if (received <= 0) {
+        if (socket->GetClientSocketError() != 0) {
+            cocos2d::log("Socket closed unexceptly! len:%d, err:%d \n", received,
+                         socket->GetClientSocketError());
+            Disconnect();
+            if (switchOn(LuaBridgeCtl::kSwitchNotConnectedNotice))
+                GiveNotice(kNotConnectedMsgId, 0);
+            return;
+        }
+        lastRecvLen = 0;
+        CheckHeartbeat();
+        return;
+    }
+
+    lastRecvLen = received;
+    writePos += static_cast<uint32_t>(received);
+    netMessage message;
+    while (readPos != writePos) {
+        message.bodyLength = 0;
+        const int32_t code = ParseFrame(message);
+        if (code == kFrameTooLarge) {
+            // The stream cannot be followed past such a frame.
+            Disconnect();
+            GiveNotice(kFrameErrorMsgId, code);
+        } else if (code == kFrameBadHeader || code == kFrameBadCompression) {
+            GiveNotice(kFrameErrorMsgId, code);
+        }
+        if (code < 0)
+            break;
+        if (DispatchMessage(message) < 0)
+            cocos2d::log("unsolved net message: %d\n", message.header->msgId);
+    }
+    lastBeatTime = now();
+    CheckHeartbeat();
+}
+
+void netClient::CompactRecvBuffer() {
+    const uint32_t size = GetRecvBufferSize();
+    if ((size - writePos) + readPos >= kGrowthStep + kEmptyOffset) {
+        std::memmove(recvBuffer.data() + kEmptyOffset, recvBuffer.data() + readPos,
+                     writePos - readPos);
+        writePos = writePos - readPos + kEmptyOffset;
+        readPos = kEmptyOffset;
+    } else {
+        recvBuffer.resize(writePos + kGrowthStep, 0);
+    }
+}
+
+int32_t netClient::ParseFrame(netMessage& message) {
+    const uint32_t available = writePos - readPos;
+    if (available < kHeaderCharacters)
+        return kFrameShort;
+    int32_t decoded = 0;
+    Decode6BitBuf(recvBuffer.data() + readPos, reinterpret_cast<unsigned char*>(message.header),
+                  kHeaderCharacters, &decoded);
+    if (decoded != static_cast<int32_t>(kHeaderBytes)) {
+        cocos2d::log("netClient fatal error, illegal header len:%d, need len:%d\n", decoded,
+                     static_cast<int>(kHeaderBytes));
+        return kFrameBadHeader;
+    }
+    const netMessageHeader& header = *message.header;
+    if (!announcedBodyFits(header)) {
+        cocos2d::log("netClient fatal error, body too large:%u, msgId:%d\n", header.dataLen,
+                     header.msgId);
+        return kFrameTooLarge;
+    }
+    if (static_cast<uint64_t>(kHeaderCharacters) + header.dataLen > available)
+        return kFrameIncomplete;
+
+    if (available <= kHeaderCharacters)
+        readPos = writePos = kEmptyOffset;
+    else
+        readPos += kHeaderCharacters;
+    const auto* source = reinterpret_cast<const unsigned char*>(recvBuffer.data() + readPos);
+    const int32_t result = TakeBody(message, source, header.dataLen);
+    if (header.dataLen < writePos - readPos)
+        readPos += header.dataLen;
+    else
+        readPos = writePos = kEmptyOffset;
+    return result;
+}
+
+int32_t netClient::TakeBody(netMessage& message, const unsigned char* source, uint32_t length) {
+    const netMessageHeader& header = *message.header;
+    netMessagePool* pool = netMessagePool::Inst();
+    void* inflated = nullptr;
+    if (header.compressFlag != 0) {
+        inflated = pool->TakeBlock();
+        uLongf inflatedLength = netMessagePool::kBlockSize;
+        const int status =
+            uncompress(static_cast<Bytef*>(inflated), &inflatedLength, source, length);
+        if (status != Z_OK) {
+            cocos2d::log("netClient fatal error:%d, %d uncompress failed!!\n", status,
+                         header.msgId);
+            pool->GiveBlock(inflated);
+            return kFrameBadCompression;
+        }
+        source = static_cast<const unsigned char*>(inflated);
+        length = static_cast<uint32_t>(inflatedLength);
+    }
+
+    int32_t result = kFrameHandled;
+    if (static_cast<uint32_t>(header.msgId) != kRawBodyMsgId) {
+        int32_t decoded = 0;
+        Decode6BitBuf(reinterpret_cast<const char*>(source), message.body, length, &decoded);
+        message.bodyLength = static_cast<uint32_t>(decoded);
+    } else if (length <= netMessage::kBodyArea) {
+        std::memcpy(message.body, source, length);
+        message.bodyLength = length;
+    } else {
+        cocos2d::log("netClient fatal error, body too large:%u, msgId:%d\n", length, header.msgId);
+        result = kFrameTooLarge;
+    }
+    pool->GiveBlock(inflated);
+    return result;
+}
+
+void netClient::CheckHeartbeat() {
+    const int64_t time = now();
+    if (lastBeatTime == 0)
+        lastBeatTime = time;
+    if (time - lastBeatTime >= kHeartbeatSeconds) {
+        SendNetMessage(kHeartbeatMsgId, 0, 0, 0, 0);
+        lastBeatTime = time;
+    }
+    if (!switchOn(LuaBridgeCtl::kSwitchReceiveTimeout))
+        return;
+    if (lastRecvLen > 0 || lastDataTime == 0)
+        lastDataTime = now();
+    if (time - lastDataTime >= kReceiveTimeoutSeconds && IsConnected())
+        Disconnect();
+}
+
+void netClient::GiveNotice(uint32_t msgId, int32_t code) {
+    netMessage notice(static_cast<int32_t>(msgId), code, 0, 0, 0, 0);
+    DispatchMessage(notice);
+}
+
+void netClient::AddMessageHandler(uint32_t msgId, netMessageHandler* handler) {
+    pendingAdditions.emplace_back(msgId, handler);
+}
+
+void netClient::RemoveMessageHandler(uint32_t msgId, netMessageHandler* handler) {
+    pendingRemovals.emplace_back(msgId, handler);
+}
+
+void netClient::CleanAllMessageHandler() {
+    handlers.clear();
+    pendingRemovals.clear();
+    pendingAdditions.clear();
+}
+
+void netClient::ApplyPendingHandlerChanges() {
+    for (const HandlerEntry& removal : pendingRemovals) {
+        auto range = handlers.equal_range(removal.first);
+        for (auto it = range.first; it != range.second; ++it) {
+            if (it->second == removal.second) {
+                handlers.erase(it);
+                break;
+            }
+        }
+    }
+    pendingRemovals.clear();
+    for (const HandlerEntry& addition : pendingAdditions)
+        handlers.insert(addition); // behind the entries of the same id
+    pendingAdditions.clear();
+}
+
+int32_t netClient::DispatchMessage(netMessage& message) {
+    ApplyPendingHandlerChanges();
+    const auto msgId = static_cast<uint32_t>(message.header->msgId);
+    if (msgId == kHeartbeatMsgId)
+        return 1;
+    if (message.header->msgId == -1)
+        return -1;
+
+    if (dispatchWalks.size() <= dispatchDepth)
+        dispatchWalks.emplace_back();
+    std::vector<netMessageHandler*>& walk = dispatchWalks[dispatchDepth];
+    walk.clear();
+    auto range = handlers.equal_range(msgId);
+    for (auto it = range.first; it != range.second; ++it)
+        walk.push_back(it->second);
+
+    ++dispatchDepth;
+    int32_t result = -3;
+    for (netMessageHandler* handler : walk) {
+        const int32_t handled = handler->HandleNetMessage(&message);
+        if (result <= 0)
+            result = handled;
+    }
+    --dispatchDepth;
+    return result;
+}

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "netMessage.h"
+#include "netMessageHandler.h"
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class netClientSocket;
+
+// One connection to the game server: framing, the receive buffer, the per-frame Tick that
+// receives, parses and dispatches frames, the heartbeat, the receive time-out and the local
+// notices, and the table of handlers by message id.
+class netClient {
+public:
+    static constexpr uint32_t kHeaderCharacters = 48;
+    static constexpr uint32_t kHeartbeatMsgId = 60000;
+    static constexpr uint32_t kRawBodyMsgId = 3;
+    static constexpr uint32_t kNotConnectedMsgId = 0x1FFFFFFE;
+    static constexpr uint32_t kFrameErrorMsgId = 0x2FFFFFFE;
+    static constexpr uint32_t kSendFrameSize = 4096;
+    static constexpr uint32_t kMaxSendBody = kSendFrameSize - kHeaderCharacters;
+    static constexpr uint32_t kEmptyOffset = 8;
+
+    // ParseFrame results; the last three reach the scripts in the frame-error notice.
+    static constexpr int32_t kFrameHandled = 1;
+    static constexpr int32_t kFrameShort = -1;
+    static constexpr int32_t kFrameIncomplete = -2;
+    static constexpr int32_t kFrameBadHeader = -4;
+    static constexpr int32_t kFrameTooLarge = -5;
+    static constexpr int32_t kFrameBadCompression = -6;
+
+    // SendNetMessage when the body does not fit the send frame.
+    static constexpr int32_t kSendBodyTooLong = -2;
+
+    netClient();
+    ~netClient();
+    netClient(const netClient&) = delete;
+    netClient& operator=(const netClient&) = delete;
+
+    // Ends the scripts' use of the client: neither the settings record nor the network
+    // controller reaches it any more. Inside one of its own Ticks the connection closes at once
+    // and the client is deleted when that Tick returns; otherwise it is deleted now.
+    static void Free(netClient* client);
+
+    // 1, or -1 to -4 (see netClientSocket::Connect). An open connection is closed first.
+    int32_t Connect(const char* host, uint16_t port);
+    // Closes the connection and empties the receive buffer; clocks and send counter restart.
+    void Disconnect();
+    bool IsConnected() const;
+    int32_t GetClientSocketError() const;
+
+    // Stamps and sends one frame: the bytes sent, -1 when not connected, kSendBodyTooLong
+    // when the body does not fit the send frame.
+    int32_t SendNetMessage(const netMessage& message);
+    // A header-only frame with param4 = msgTypeSData.
+    int32_t SendNetMessage(uint32_t msgId, int32_t param1, int32_t param2, int32_t param3,
+                           int32_t recog);
+
+    // The per-frame step: receive once, parse and dispatch every complete frame, keep alive.
+    void Tick();
+
+    // Handler changes take effect at the start of the next dispatch; the client does not own
+    // the handlers.
+    void AddMessageHandler(uint32_t msgId, netMessageHandler* handler);
+    void RemoveMessageHandler(uint32_t msgId, netMessageHandler* handler);
+    void CleanAllMessageHandler();
+    // -3 when no handler took the id, the first positive handler result, else the last one.
+    int32_t DispatchMessage(netMessage& message);
+
+    int32_t GetNetServerKey() const { return serverKey; }
+    void SetNetServerKey(int32_t key) { serverKey = key; }
+    int32_t GetNetMessageTypeSData() const { return msgTypeSData; }
+    void SetNetMessageTypeSData(int32_t type) { msgTypeSData = type; }
+
+    uint32_t GetRecvBufferSize() const { return static_cast<uint32_t>(recvBuffer.size()); }
+    uint32_t GetReadPos() const { return readPos; }
+    uint32_t GetWritePos() const { return writePos; }
+    int32_t GetSendSeq() const { return sendSeq; }
+
+private:
+    using HandlerEntry = std::pair<uint32_t, netMessageHandler*>;
+
+    void TickConnected();
+    void CompactRecvBuffer();
+    int32_t ParseFrame(netMessage& message);
+    // Moves the body source into the message; kFrameHandled or a negative frame code.
+    int32_t TakeBody(netMessage& message, const unsigned char* source, uint32_t length);
+    void CheckHeartbeat();
+    void GiveNotice(uint32_t msgId, int32_t code);
+    void ApplyPendingHandlerChanges();
+    void Detach();
+
+    std::unique_ptr<netClientSocket> socket;
+    std::vector<char> recvBuffer;
+    uint32_t readPos = kEmptyOffset;
+    uint32_t writePos = kEmptyOffset;
+    std::multimap<uint32_t, netMessageHandler*> handlers;
+    std::vector<HandlerEntry> pendingRemovals;
+    std::vector<HandlerEntry> pendingAdditions;
+    int32_t serverKey = 0;
+    int32_t msgTypeSData = -1;
+    int32_t lastRecvLen = 0;
+    int64_t lastBeatTime = 0;
+    int64_t lastDataTime = 0;
+    int32_t sendSeq = 0;
+
+    // Handlers of the message being dispatched, one list per nesting level, so that handler
+    // changes made while they run cannot disturb the walk.
+    std::deque<std::vector<netMessageHandler*>> dispatchWalks;
+    size_t dispatchDepth = 0;
+    int tickDepth = 0;
+    bool freePending = false;
+};
