@@ -110,6 +110,19 @@ TEST_F(GameEnviroment, SetNetClientAcceptsNil) {
               (Values{"true", "nil"}));
 }
 
+TEST_F(GameEnviroment, KeepsTheSharedNetClientUntilItIsFreed) {
+    EXPECT_EQ(run(R"(
+        client = netClient:new()
+        local returned = env:SetNetClient(client)
+        local stored = env:GetNetClient()
+        return returned == env, rawequal(stored, client), tolua.type(stored))"),
+              (Values{"true", "true", "netClient"}));
+    EXPECT_EQ(error("env:SetNetClient(netMessage:new())"),
+              "test:1: invalid arguments in function "
+              "'lua_mmorpg_gameEnviroment_gameEnviroment_SetNetClient'");
+    EXPECT_EQ(run("client:free() return env:GetNetClient()"), Values{"nil"});
+}
+
 TEST_F(GameEnviroment, IsOneRecordThatOutlivesARestart) {
     EXPECT_EQ(run("return rawequal(env, gameEnviroment:Inst())"), Values{"true"});
     run("env:SetLoginServer('s1') env:SetMainDesignSize({width = 1, height = 2}) "
