@@ -16,8 +16,8 @@ int Result::finish(lua_State* L) const {
         return luaL_error(L, "%s has wrong number of arguments: %d, was expecting %d \n", _name, _a,
                           _b);
     case Kind::WrongCountStatic:
-        return luaL_error(L, "%s has wrong number of arguments: %d, was expecting %d\n ", _name,
-                          _a, _b);
+        return luaL_error(L, "%s has wrong number of arguments: %d, was expecting %d\n ", _name, _a,
+                          _b);
     case Kind::InvalidArguments: {
         char message[256];
         std::snprintf(message, sizeof message, "invalid arguments in function '%s'", _name);
@@ -40,6 +40,8 @@ void beginGlobalBlock(lua_State* L) {
     tolua_beginmodule(L, nullptr);
 }
 
-void endGlobalBlock(lua_State* L) { tolua_endmodule(L); }
+void endGlobalBlock(lua_State* L) {
+    tolua_endmodule(L);
+}
 
 } // namespace luabinding

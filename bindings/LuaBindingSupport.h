@@ -48,8 +48,7 @@ private:
 };
 
 // Runs a binding body (a callable returning Result) and finishes its result.
-template <class Body>
-int run(lua_State* L, Body&& body) {
+template <class Body> int run(lua_State* L, Body&& body) {
     const Result result = body();
     return result.finish(L);
 }
@@ -59,10 +58,11 @@ int run(lua_State* L, Body&& body) {
 int32_t truncateToInt32(double value);
 
 // Arguments proper, after the object or class table at index 1.
-inline int argumentCount(lua_State* L) { return lua_gettop(L) - 1; }
+inline int argumentCount(lua_State* L) {
+    return lua_gettop(L) - 1;
+}
 
-template <class T>
-T* self(lua_State* L) {
+template <class T> T* self(lua_State* L) {
     return static_cast<T*>(tolua_tousertype(L, 1, nullptr));
 }
 
@@ -72,8 +72,7 @@ struct Method {
 };
 
 // Records a class in both type maps: its run-time type name and its class name map to luaName.
-template <class T>
-void registerTypeMaps(const char* luaName) {
+template <class T> void registerTypeMaps(const char* luaName) {
     g_luaType[typeid(T).name()] = luaName;
     g_typeCast[luaName] = luaName;
 }
@@ -94,22 +93,19 @@ void registerClass(lua_State* L, const char* name, const char* base,
 }
 
 // The collector of a class whose `new` objects belong to Lua.
-template <class T>
-int collect(lua_State* L) {
+template <class T> int collect(lua_State* L) {
     delete static_cast<T*>(tolua_tousertype(L, 1, nullptr));
     return 0;
 }
 
 // Pushes a new plain object and hands it to the Lua collector.
-template <class T>
-void pushCollected(lua_State* L, T* object, const char* luaName) {
+template <class T> void pushCollected(lua_State* L, T* object, const char* luaName) {
     tolua_pushusertype(L, object, luaName);
     tolua_register_gc(L, lua_gettop(L));
 }
 
 // Pushes an object under its most derived Lua type (engine objects with their reference ids).
-template <class T>
-void pushObject(lua_State* L, T* object, const char* luaName) {
+template <class T> void pushObject(lua_State* L, T* object, const char* luaName) {
     object_to_luaval<T>(L, luaName, object);
 }
 

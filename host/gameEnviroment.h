@@ -48,8 +48,7 @@ private:
     gameEnviroment() = default;
 
     // The text up to its first NUL, cut to the field, always NUL-terminated.
-    template <size_t N>
-    static void store(char (&field)[N], const std::string& text) {
+    template <size_t N> static void store(char (&field)[N], const std::string& text) {
         size_t length = 0;
         while (length < text.size() && length < N - 1 && text[length] != '\0')
             ++length;

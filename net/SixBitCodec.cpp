@@ -5,16 +5,22 @@
 namespace {
 constexpr unsigned char kFirstChar = '<';
 
-inline uint8_t scramble(unsigned char x) { return sixbit::EncodeTable[x] ^ sixbit::EncodeXor; }
+inline uint8_t scramble(unsigned char x) {
+    return sixbit::EncodeTable[x] ^ sixbit::EncodeXor;
+}
 
 inline unsigned char unscramble(uint8_t v) {
     return sixbit::DecodeTable[static_cast<uint8_t>(v ^ sixbit::DecodeXorIn)] ^
            sixbit::DecodeXorOut;
 }
 
-inline char character(unsigned value) { return static_cast<char>(value + kFirstChar); }
+inline char character(unsigned value) {
+    return static_cast<char>(value + kFirstChar);
+}
 
-inline unsigned sextet(char c) { return (static_cast<unsigned char>(c) - kFirstChar) & 63u; }
+inline unsigned sextet(char c) {
+    return (static_cast<unsigned char>(c) - kFirstChar) & 63u;
+}
 } // namespace
 
 void Encode6BitBuf(const unsigned char* in, char* out, uint32_t n, int32_t* outLength) {

@@ -27,8 +27,8 @@ constexpr std::array<uint8_t, 256> EncodeTable = makeEncodeTable();
 constexpr std::array<uint8_t, 256> makeDecodeTable() {
     std::array<uint8_t, 256> table{};
     for (int x = 0; x < 256; ++x) {
-        const uint8_t mixed = static_cast<uint8_t>(EncodeTable[static_cast<size_t>(x)] ^
-                                                   EncodeXor ^ DecodeXorIn);
+        const uint8_t mixed =
+            static_cast<uint8_t>(EncodeTable[static_cast<size_t>(x)] ^ EncodeXor ^ DecodeXorIn);
         table[mixed] = static_cast<uint8_t>(x ^ DecodeXorOut);
     }
     return table;

@@ -4,9 +4,9 @@
 #include "LuaNetworkController.h"
 #include "SixBitCodec.h"
 #include "lua_lightbuffer.h"
-#include "netClient.h"
 #include "lua_netmessage.h"
 #include "lua_network_ctl.h"
+#include "netClient.h"
 
 #include <benchmark/benchmark.h>
 

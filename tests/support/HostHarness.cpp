@@ -68,7 +68,9 @@ LogCapture::LogCapture() : _shared(std::make_shared<Shared>()) {
     });
 }
 
-LogCapture::~LogCapture() { cocos2d::setLogSink(nullptr); }
+LogCapture::~LogCapture() {
+    cocos2d::setLogSink(nullptr);
+}
 
 std::vector<std::string> LogCapture::lines() const {
     std::lock_guard<std::mutex> lock(_shared->mutex);
@@ -116,22 +118,30 @@ std::string HostHarness::writeLauncherFile(const std::string& relative,
     return _root.write("mod_launcher/" + relative, content);
 }
 
-void HostHarness::launch() { _app->applicationDidFinishLaunching(); }
+void HostHarness::launch() {
+    _app->applicationDidFinishLaunching();
+}
 
 void HostHarness::stepFrame(int count) {
     for (int i = 0; i < count; ++i)
         cocos2d::Director::getInstance()->mainLoop(1.0f / 60.0f);
 }
 
-void HostHarness::setClock(int64_t seconds) { *_clock = seconds; }
+void HostHarness::setClock(int64_t seconds) {
+    *_clock = seconds;
+}
 
-void HostHarness::advanceClock(int64_t seconds) { *_clock += seconds; }
+void HostHarness::advanceClock(int64_t seconds) {
+    *_clock += seconds;
+}
 
 lua_State* HostHarness::luaState() const {
     return cocos2d::LuaEngine::getInstance()->getLuaStack()->getLuaState();
 }
 
-LuaResult HostHarness::runLua(const std::string& chunk) const { return runLuaIn(luaState(), chunk); }
+LuaResult HostHarness::runLua(const std::string& chunk) const {
+    return runLuaIn(luaState(), chunk);
+}
 
 std::vector<std::string> HostHarness::runLuaValues(const std::string& chunk) const {
     LuaResult result = runLua(chunk);

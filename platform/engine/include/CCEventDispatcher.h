@@ -23,7 +23,8 @@ private:
 
 class EventCustom : public Event {
 public:
-    explicit EventCustom(const std::string& eventName) : Event(Type::CUSTOM), _eventName(eventName) {}
+    explicit EventCustom(const std::string& eventName)
+        : Event(Type::CUSTOM), _eventName(eventName) {}
     const std::string& getEventName() const { return _eventName; }
     void setUserData(void* data) { _userData = data; }
     void* getUserData() const { return _userData; }

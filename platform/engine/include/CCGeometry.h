@@ -60,9 +60,7 @@ struct Color4B {
     constexpr Color4B() = default;
     constexpr Color4B(uint8_t rr, uint8_t gg, uint8_t bb, uint8_t aa)
         : r(rr), g(gg), b(bb), a(aa) {}
-    bool operator==(const Color4B& c) const {
-        return r == c.r && g == c.g && b == c.b && a == c.a;
-    }
+    bool operator==(const Color4B& c) const { return r == c.r && g == c.g && b == c.b && a == c.a; }
     static const Color4B WHITE;
 };
 

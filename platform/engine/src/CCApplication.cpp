@@ -26,9 +26,13 @@ Application::~Application() {
     s_sharedApplication = nullptr;
 }
 
-Application* Application::getInstance() { return s_sharedApplication; }
+Application* Application::getInstance() {
+    return s_sharedApplication;
+}
 
-void Application::setAnimationInterval(float interval) { _animationInterval = interval; }
+void Application::setAnimationInterval(float interval) {
+    _animationInterval = interval;
+}
 
 bool Application::openURL(const std::string& url) {
     // Hand the address to the desktop's opener without a shell.

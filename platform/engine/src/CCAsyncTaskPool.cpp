@@ -31,7 +31,9 @@ void AsyncTaskPool::enqueue(TaskType type, TaskCallBack callback, void* callback
         });
 }
 
-void AsyncTaskPool::stopTasks(TaskType type) { _threadTasks[static_cast<int>(type)].clear(); }
+void AsyncTaskPool::stopTasks(TaskType type) {
+    _threadTasks[static_cast<int>(type)].clear();
+}
 
 AsyncTaskPool::ThreadTasks::ThreadTasks() : _thread([this] { run(); }) {}
 

@@ -11,7 +11,9 @@ EventListenerCustom* EventListenerCustom::create(const std::string& eventName, C
     return listener;
 }
 
-EventDispatcher::~EventDispatcher() { removeAllEventListeners(); }
+EventDispatcher::~EventDispatcher() {
+    removeAllEventListeners();
+}
 
 void EventDispatcher::addEventListenerWithFixedPriority(EventListenerCustom* listener,
                                                         int fixedPriority) {
@@ -23,8 +25,9 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListenerCustom* lis
     _listeners.insert(at, {listener, fixedPriority});
 }
 
-EventListenerCustom* EventDispatcher::addCustomEventListener(
-    const std::string& eventName, EventListenerCustom::Callback callback) {
+EventListenerCustom*
+EventDispatcher::addCustomEventListener(const std::string& eventName,
+                                        EventListenerCustom::Callback callback) {
     EventListenerCustom* listener = EventListenerCustom::create(eventName, std::move(callback));
     addEventListenerWithFixedPriority(listener, 1);
     return listener;

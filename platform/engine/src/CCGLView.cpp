@@ -14,9 +14,13 @@ namespace cocos2d {
 
 GLContextAttrs GLView::s_glContextAttrs = {8, 8, 8, 8, 24, 8};
 
-void GLView::setGLContextAttrs(GLContextAttrs& attrs) { s_glContextAttrs = attrs; }
+void GLView::setGLContextAttrs(GLContextAttrs& attrs) {
+    s_glContextAttrs = attrs;
+}
 
-GLContextAttrs GLView::getGLContextAttrs() { return s_glContextAttrs; }
+GLContextAttrs GLView::getGLContextAttrs() {
+    return s_glContextAttrs;
+}
 
 const std::string GLViewImpl::EVENT_WINDOW_CLOSED = "glview_window_closed";
 

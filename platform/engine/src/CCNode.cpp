@@ -22,9 +22,13 @@ Node::~Node() {
     }
 }
 
-void Node::addChild(Node* child) { addChild(child, child->_localZOrder, child->_tag); }
+void Node::addChild(Node* child) {
+    addChild(child, child->_localZOrder, child->_tag);
+}
 
-void Node::addChild(Node* child, int localZOrder) { addChild(child, localZOrder, child->_tag); }
+void Node::addChild(Node* child, int localZOrder) {
+    addChild(child, localZOrder, child->_tag);
+}
 
 void Node::addChild(Node* child, int localZOrder, int tag) {
     if (child == nullptr || child->_parent != nullptr)

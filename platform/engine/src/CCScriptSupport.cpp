@@ -24,6 +24,8 @@ void ScriptEngineManager::setScriptEngine(ScriptEngineProtocol* engine) {
     _scriptEngine = engine;
 }
 
-void ScriptEngineManager::removeScriptEngine() { _scriptEngine = nullptr; }
+void ScriptEngineManager::removeScriptEngine() {
+    _scriptEngine = nullptr;
+}
 
 } // namespace cocos2d

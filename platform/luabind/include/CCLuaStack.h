@@ -48,8 +48,7 @@ public:
     int executeFunctionByHandler(int handler, int numArgs);
 
     // Skips a UTF-8 byte-order mark; 0 on success, else the load error (its message pushed).
-    static int luaLoadBuffer(lua_State* L, const char* chunk, int chunkSize,
-                             const char* chunkName);
+    static int luaLoadBuffer(lua_State* L, const char* chunk, int chunkSize, const char* chunkName);
 
     void removeScriptHandler(int handler);
 

@@ -28,10 +28,8 @@ bool luaval_to_std_string(lua_State* L, int lo, std::string* outValue, const cha
 bool luaval_to_size(lua_State* L, int lo, cocos2d::Size* outValue, const char* funcName = "");
 bool luaval_to_vec2(lua_State* L, int lo, cocos2d::Vec2* outValue, const char* funcName = "");
 bool luaval_to_rect(lua_State* L, int lo, cocos2d::Rect* outValue, const char* funcName = "");
-bool luaval_to_color3b(lua_State* L, int lo, cocos2d::Color3B* outValue,
-                       const char* funcName = "");
-bool luaval_to_color4b(lua_State* L, int lo, cocos2d::Color4B* outValue,
-                       const char* funcName = "");
+bool luaval_to_color3b(lua_State* L, int lo, cocos2d::Color3B* outValue, const char* funcName = "");
+bool luaval_to_color4b(lua_State* L, int lo, cocos2d::Color4B* outValue, const char* funcName = "");
 bool luaval_is_usertype(lua_State* L, int lo, const char* type, int def);
 
 // nil, or a userdata of the named Lua type or one derived from it.
@@ -49,8 +47,7 @@ void vec2_to_luaval(lua_State* L, const cocos2d::Vec2& vec2);
 void color3b_to_luaval(lua_State* L, const cocos2d::Color3B& color);
 
 // The Lua type registered for the object's run-time type, else the fallback; null for null.
-template <class T>
-const char* getLuaTypeName(T* ret, const char* type) {
+template <class T> const char* getLuaTypeName(T* ret, const char* type) {
     if (ret == nullptr)
         return nullptr;
     auto found = g_luaType.find(typeid(*ret).name());
@@ -58,8 +55,7 @@ const char* getLuaTypeName(T* ret, const char* type) {
 }
 
 // Pushes an object under its most derived Lua type, or nil.
-template <class T>
-void object_to_luaval(lua_State* L, const char* type, T* ret) {
+template <class T> void object_to_luaval(lua_State* L, const char* type, T* ret) {
     if (ret == nullptr) {
         lua_pushnil(L);
         return;

@@ -25,10 +25,11 @@ inline int invalidArguments(lua_State* L, const char* function) {
     return 0;
 }
 
-inline int argc(lua_State* L) { return lua_gettop(L) - 1; }
+inline int argc(lua_State* L) {
+    return lua_gettop(L) - 1;
+}
 
-template <class T>
-T* self(lua_State* L) {
+template <class T> T* self(lua_State* L) {
     return static_cast<T*>(tolua_tousertype(L, 1, nullptr));
 }
 

@@ -87,5 +87,4 @@ enum class Failure { OpenClipboard, GlobalAlloc };
 void setFailure(Failure failure, bool on);
 } // namespace win32
 
-int APIENTRY wWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPWSTR lpCmdLine,
-                      int nCmdShow);
+int APIENTRY wWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPWSTR lpCmdLine, int nCmdShow);
