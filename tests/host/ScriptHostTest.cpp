@@ -89,9 +89,11 @@ TEST(ScriptHost, KeySignPairsAreInPlaceBeforeTheMainScriptRuns) {
 }
 
 TEST(ScriptHost, AMissingOrFailingMainScriptLeavesTheHostRunning) {
-    HostHarness host;
-    host.launch();
-    EXPECT_EQ(host.runLua("return type(LuaBridgeCtl)").values, values({"table"}));
+    {
+        HostHarness host;
+        host.launch();
+        EXPECT_EQ(host.runLua("return type(LuaBridgeCtl)").values, values({"table"}));
+    }
     HostHarness failing;
     failing.writeLauncherFile("scripts/main.lua", "before = 1; error('main failed'); after = 1");
     failing.launch();
