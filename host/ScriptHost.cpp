@@ -6,6 +6,7 @@
 #include "LuaBindingSupport.h"
 #include "LuaBridgeCtl.h"
 #include "gameStateMgr.h"
+#include "scene_module.h"
 
 #include <cstring>
 
@@ -33,6 +34,7 @@ constexpr RegistrationStep::Kind kBlock = RegistrationStep::Kind::Block;
 const RegistrationStep kRegistrationSteps[] = {
     {kBlock, {lua_register_gameStateMgr}},
     {kBlock, {lua_register_LuaBridgeCtl}},
+    {RegistrationStep::Kind::Function, {register_all_mmorpg_scene_module}},
 };
 
 void registerModules(lua_State* L) {

@@ -1,0 +1,176 @@
+#include "pathFindAStar.h"
+#include "HostHarness.h"
+#include "LiteralAStar.h"
+#include "TileMapWriter.h"
+#include "mapData2DRectGrid.h"
+#include "mapData2DTile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+using Point = pathFind::Point;
+using Path = std::vector<Point>;
+
+namespace {
+
+// An obstacle grid drawn as text rows: '#' blocks a cell.
+std::unique_ptr<mapData2DRectGrid> drawGrid(const std::vector<std::string>& rows) {
+    auto grid = std::make_unique<mapData2DRectGrid>(static_cast<int>(rows.size()),
+                                                    static_cast<int>(rows[0].size()));
+    std::memset(grid->getData(), 0, grid->getByteLength());
+    for (size_t y = 0; y < rows.size(); ++y) {
+        for (size_t x = 0; x < rows[y].size(); ++x)
+            grid->setObstacle(static_cast<int>(x), static_cast<int>(y), rows[y][x] == '#');
+    }
+    return grid;
+}
+
+std::unique_ptr<mapData2DRectGrid> openGrid(int rows, int cols) {
+    return drawGrid(std::vector<std::string>(rows, std::string(cols, '.')));
+}
+
+} // namespace
+
+TEST(AStar, WorkedExampleExpandsInOrderOfFThenEntry) {
+    auto map = openGrid(3, 3);
+    pathFindAStar finder;
+    EXPECT_EQ(finder.FindPath(0, 0, 2, 0, map.get()), 2);
+    EXPECT_EQ(finder.GetPathLength(), 2);
+    EXPECT_EQ(*finder.GetPathPoints(), (Path{{2, 0}, {1, 0}}));
+    // The start, (1, 0), (0, 1), (1, 1), then the goal.
+    EXPECT_EQ(finder.GetExpandedCount(), 5);
+}
+
+TEST(AStar, RequestsAndTheirResults) {
+    auto open = openGrid(4, 4);
+    auto walled = drawGrid({"....", "..##", "..#.", "..##"}); // (3, 2) is shut in
+    auto squeeze = drawGrid({".#", "#."});
+    auto blockedStart = drawGrid({"#..", "...", "..."});
+    const struct {
+        const char* name;
+        mapData2D* map;
+        int sx, sy, ex, ey;
+        int length;
+        Path path;
+    } cases[] = {
+        {"goal next to start", open.get(), 1, 1, 2, 2, 1, {{2, 2}}},
+        {"start is goal", open.get(), 1, 1, 1, 1, 0, {}},
+        {"goal on obstacle", walled.get(), 0, 0, 2, 1, 0, {}},
+        {"goal one column past the map", open.get(), 0, 0, 4, 0, 0, {}},
+        {"goal one row past the map", open.get(), 0, 0, 0, 4, 0, {}},
+        {"negative goal", open.get(), 1, 1, -1, 0, 0, {}},
+        {"no map", nullptr, 0, 0, 1, 1, 0, {}},
+        {"goal walled off", walled.get(), 0, 0, 3, 2, 0, {}},
+        {"diagonal between two obstacles", squeeze.get(), 0, 0, 1, 1, 1, {{1, 1}}},
+        {"start on an obstacle", blockedStart.get(), 0, 0, 2, 0, 2, {{2, 0}, {1, 0}}},
+    };
+    pathFindAStar finder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each request first forgets the path before it, refused or not.
+        ASSERT_EQ(finder.FindPath(0, 0, 3, 3, open.get()), 3);
+        EXPECT_EQ(finder.FindPath(c.sx, c.sy, c.ex, c.ey, c.map), c.length);
+        EXPECT_EQ(finder.GetPathLength(), c.length);
+        EXPECT_EQ(*finder.GetPathPoints(), c.path);
+    }
+}
+
+TEST(AStar, WalledOffGoalExpandsEveryReachableCell) {
+    auto map = drawGrid({"......", ".####.", ".#..#.", ".#.##.", ".####.", "......"});
+    pathFindAStar finder;
+    EXPECT_EQ(finder.FindPath(0, 0, 2, 2, map.get()), 0);
+    EXPECT_EQ(finder.GetExpandedCount(), 20); // the outer ring
+}
+
+TEST(AStar, ClosedDoorOfATileMapIsNoGoal) {
+    testsupport::TempDir dir;
+    testsupport::TileMapWriter writer(3, 1, 0);
+    writer.cell(2, 0).DoorIndex = 0x81;
+    std::unique_ptr<mapData2DTile> map(mapData2DTile::Create());
+    ASSERT_TRUE(map->LoadData(dir.write("door.map", writer.bytes()).c_str()));
+    pathFindAStar finder;
+    EXPECT_EQ(finder.FindPath(0, 0, 2, 0, map.get()), 0);
+    map->setDoorOffset(2, 0, 0x80); // opened
+    EXPECT_EQ(finder.FindPath(0, 0, 2, 0, map.get()), 2);
+}
+
+TEST(AStar, DistantGoalsDoNotOverflowTheCosts) {
+    // A corridor with a pocket beside its start. Squared distances past 2^31 would turn the
+    // pocket's F negative, and the search would go back to expand it on the way.
+    auto map = openGrid(2, 60000);
+    for (int x = 11; x < 60000; ++x)
+        map->setObstacle(x, 1, 1);
+    pathFindAStar finder;
+    testsupport::LiteralAStar literal;
+    ASSERT_EQ(literal.FindPath(0, 0, 50000, 0, map.get()), 50000);
+    ASSERT_EQ(finder.FindPath(0, 0, 50000, 0, map.get()), 50000);
+    EXPECT_EQ(*finder.GetPathPoints(), *literal.GetPathPoints());
+    EXPECT_EQ(finder.GetExpandedCount(), 50001); // straight on: the pocket is never expanded
+    EXPECT_EQ(literal.GetExpandedCount(), 50001);
+}
+
+TEST(AStar, MapClaimingAHugeSizeCostsOnlyTheCellsItHas) {
+    // 65535 x 65535 cells in the header, the first 100 rows of column 0 in the file.
+    testsupport::TempDir dir;
+    testsupport::TileMapWriter writer(65535, 65535, 0);
+    std::unique_ptr<mapData2DTile> map(mapData2DTile::Create());
+    ASSERT_TRUE(map->LoadData(dir.write("huge.map", writer.bytes(100)).c_str()));
+    pathFindAStar finder;
+    EXPECT_EQ(finder.FindPath(0, 0, 0, 99, map.get()), 99);
+    map->setObstacle(0, 50, 1);
+    EXPECT_EQ(finder.FindPath(0, 0, 0, 99, map.get()), 0);
+    EXPECT_EQ(finder.GetExpandedCount(), 50);
+}
+
+TEST(AStar, StaysExactWhenTheSearchStampWrapsRound) {
+    // The first search leaves (2, 0) blocked; the search whose stamp repeats the first one's
+    // must not take that for its own.
+    auto corridor = drawGrid({"..#.."});
+    auto open = openGrid(1, 5);
+    pathFindAStar finder;
+    ASSERT_EQ(finder.FindPath(0, 0, 4, 0, corridor.get()), 0);
+    for (int i = 0; i < 65534; ++i)
+        finder.FindPath(0, 0, 1, 0, open.get());
+    EXPECT_EQ(finder.FindPath(0, 0, 4, 0, open.get()), 4);
+}
+
+TEST(AStar, MatchesTheLiteralScanOnRandomMaps) {
+    std::mt19937 random(20240607);
+    pathFindAStar fast;
+    testsupport::LiteralAStar literal;
+    int found = 0;
+    for (int mapIndex = 0; mapIndex < 400; ++mapIndex) {
+        const bool large = mapIndex % 40 == 0; // now and then past one 64-cell page
+        std::uniform_int_distribution<int> side(1, large ? 150 : 40);
+        const int rows = side(random);
+        const int cols = side(random);
+        const double density = std::uniform_real_distribution<double>(0.0, 0.45)(random);
+        mapData2DRectGrid map(rows, cols);
+        std::memset(map.getData(), 0, map.getByteLength());
+        std::bernoulli_distribution blocked(density);
+        for (int y = 0; y < rows; ++y) {
+            for (int x = 0; x < cols; ++x)
+                map.setObstacle(x, y, blocked(random));
+        }
+        // Starts and goals a little beyond the edges too.
+        std::uniform_int_distribution<int> px(-1, cols);
+        std::uniform_int_distribution<int> py(-1, rows);
+        for (int request = 0; request < 6; ++request) {
+            const int sx = px(random), sy = py(random), ex = px(random), ey = py(random);
+            SCOPED_TRACE(::testing::Message()
+                         << "map " << mapIndex << " (" << cols << " x " << rows << "): " << sx
+                         << "," << sy << " -> " << ex << "," << ey);
+            const int expected = literal.FindPath(sx, sy, ex, ey, &map);
+            ASSERT_EQ(fast.FindPath(sx, sy, ex, ey, &map), expected);
+            ASSERT_EQ(*fast.GetPathPoints(), *literal.GetPathPoints());
+            ASSERT_EQ(fast.GetExpandedCount(), literal.GetExpandedCount());
+            found += expected > 0;
+        }
+    }
+    EXPECT_GT(found, 500); // most requests find a path, so the paths were really compared
+}
