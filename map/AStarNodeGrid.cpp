@@ -1,8 +1,12 @@
 #include "AStarNodeGrid.h"
 
-#include <limits>
+#include "mapData2D.h"
 
-void AStarNodeGrid::reset(int newCols, int newRows) {
+#include <algorithm>
+#include <iterator>
+
+void AStarNodeGrid::reset(mapData2D* newMap, int newCols, int newRows) {
+    map = newMap;
     if (newCols != cols || newRows != rows) {
         cols = newCols;
         rows = newRows;
@@ -12,20 +16,45 @@ void AStarNodeGrid::reset(int newCols, int newRows) {
         pagesAttached = 0;
     }
     if (stamp == std::numeric_limits<uint16_t>::max()) {
-        // The stamp wraps: forget every stamp written so far.
-        for (const std::unique_ptr<Node[]>& nodes : pages) {
-            for (size_t i = 0; i < kPageNodes; ++i)
-                nodes[i].stamp = 0;
-        }
+        // The stamp wraps: forget the stamps written so far.
+        for (const std::unique_ptr<Page>& page : pages)
+            page->stamp = 0;
         stamp = 0;
     }
     ++stamp;
 }
 
-AStarNodeGrid::Node* AStarNodeGrid::attachPage(size_t page) {
-    if (pagesAttached == pages.size())
-        pages.push_back(std::make_unique<Node[]>(kPageNodes));
-    Node* nodes = pages[pagesAttached++].get();
-    directory[page] = nodes;
-    return nodes;
+AStarNodeGrid::Page* AStarNodeGrid::startPage(size_t index) {
+    Page* page = directory[index];
+    if (page == nullptr) {
+        if (pagesAttached == pages.size())
+            pages.push_back(std::make_unique<Page>());
+        page = pages[pagesAttached++].get();
+        directory[index] = page;
+    }
+    page->stamp = stamp;
+    std::fill(std::begin(page->readyRows), std::end(page->readyRows), 0);
+    return page;
+}
+
+void AStarNodeGrid::prepare(Page& page, int x, int y, uint64_t wanted, int firstStrip,
+                            int lastStrip) {
+    const int left = x & ~kPageMask;
+    const int top = y & ~kPageMask;
+    const int height = std::min(kPageSide, rows - top);
+    for (int strip = firstStrip; strip <= lastStrip; ++strip) {
+        const int start = strip << kStripShift;
+        const int end = std::min(start + (1 << kStripShift), cols - left);
+        const uint64_t missing = wanted & ~page.readyRows[strip];
+        for (int row = 0; row < height; ++row) {
+            if ((missing >> row & 1) == 0)
+                continue;
+            Node* nodes = page.nodes + (row << kPageShift);
+            for (int column = start; column < end; ++column) {
+                const bool free = map->isObstacle(left + column, top + row) == 0;
+                nodes[column].G = free ? kUnreached : kSettled;
+            }
+        }
+        page.readyRows[strip] |= wanted;
+    }
 }

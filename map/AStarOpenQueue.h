@@ -1,40 +1,43 @@
 #pragma once
 
-#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#ifndef __SIZEOF_INT128__
+#error "the open set's keys need a 128-bit integer type"
+#endif
+
 // The open cells of an A* search as a binary heap on (F, entry order): the top is the cell with
-// the smallest F that entered the open set first. A cell whose F drops is pushed again; its
-// older entries carry a larger F and come out only after the cell has been closed.
+// the smallest F that entered the open set first. A cell whose F drops is pushed again; its older
+// entries carry a larger F and come out only after the cell has been closed.
 class AStarOpenQueue {
 public:
+    // F in the high 64 bits, then the order, x and y; the order is unique, so the keys sort like
+    // (F, order) and two entries compare in one step.
     struct Entry {
-        int64_t F;
-        uint32_t order;
-        uint16_t x;
-        uint16_t y;
+        unsigned __int128 key;
+
+        static Entry make(int64_t F, uint32_t order, uint16_t x, uint16_t y) {
+            const uint64_t tail = uint64_t{order} << 32 | uint64_t{x} << 16 | y;
+            return {static_cast<unsigned __int128>(F) << 64 | tail};
+        }
+        uint16_t x() const { return static_cast<uint16_t>(key >> 16); }
+        uint16_t y() const { return static_cast<uint16_t>(key); }
     };
 
-    void clear() { heap.clear(); }
-    bool empty() const { return heap.empty(); }
-
-    void push(const Entry& entry) {
-        heap.push_back(entry);
-        std::push_heap(heap.begin(), heap.end(), later);
-    }
-
-    Entry pop() {
-        std::pop_heap(heap.begin(), heap.end(), later);
-        const Entry top = heap.back();
-        heap.pop_back();
-        return top;
-    }
+    void clear() { count = 0; }
+    bool empty() const { return count == 0; }
+    void push(const Entry& entry);
+    Entry pop();
 
 private:
-    static bool later(const Entry& a, const Entry& b) {
-        return a.F != b.F ? a.F > b.F : a.order > b.order;
-    }
+    static bool before(const Entry& a, const Entry& b) { return a.key < b.key; }
 
+    // Moves entry up from the hole to its place.
+    static void rise(Entry* nodes, size_t hole, const Entry& entry);
+
+    // The heap in heap[0, count), in a vector of at least twice that size.
     std::vector<Entry> heap;
+    size_t count = 0;
 };

@@ -52,60 +52,60 @@ bool pathFindAStar::isRefused(int sx, int sy, int ex, int ey, mapData2D* map) co
 }
 
 int pathFindAStar::search(mapData2D* map) {
-    nodes.reset(cols, rows);
+    nodes.reset(map, cols, rows);
     openSet.clear();
     nextOrder = 0;
 
     // The start is taken as a 16-bit point and may lie outside the map.
     const int x0 = static_cast<uint16_t>(startX);
     const int y0 = static_cast<uint16_t>(startY);
+    expandedCount = 1;
     if (inside(x0, y0, cols, rows)) {
         Node& start = nodes.at(x0, y0);
-        nodes.claim(start);
-        start.state = AStarNodeGrid::State::Closed;
-        start.G = 0;
+        start.G = AStarNodeGrid::kSettled; // even on an obstacle
+        expand(x0, y0, 0, &start);
+    } else {
+        expand(x0, y0, 0, nullptr);
     }
-    expandedCount = 1;
-    expand(x0, y0, 0, map);
 
     while (!openSet.empty()) {
         const AStarOpenQueue::Entry entry = openSet.pop();
-        Node& node = nodes.at(entry.x, entry.y);
-        if (node.state != AStarNodeGrid::State::Open)
+        const int x = entry.x();
+        const int y = entry.y();
+        Node& node = nodes.at(x, y);
+        const int64_t G = node.G;
+        if (G == AStarNodeGrid::kSettled)
             continue; // an older entry of a cell already expanded
-        node.state = AStarNodeGrid::State::Closed;
+        node.G = AStarNodeGrid::kSettled;
         ++expandedCount;
-        if (entry.x == static_cast<uint16_t>(endX) && entry.y == static_cast<uint16_t>(endY))
-            return buildPath(entry.x, entry.y);
-        expand(entry.x, entry.y, node.G, map);
+        if (x == static_cast<uint16_t>(endX) && y == static_cast<uint16_t>(endY))
+            return buildPath(x, y);
+        expand(x, y, G, &node);
     }
     return 0;
 }
 
-void pathFindAStar::expand(int x, int y, int64_t G, mapData2D* map) {
+void pathFindAStar::expand(int x, int y, int64_t G, Node* center) {
+    // Most cells are inside their page: their neighbours are found without a page lookup.
+    const bool samePage = center != nullptr && AStarNodeGrid::neighboursSharePage(x, y);
     for (uint8_t index = 0; index < std::size(kSteps); ++index) {
         const Step& step = kSteps[index];
         const int nx = x + step.dx;
         const int ny = y + step.dy;
         if (!inside(nx, ny, cols, rows))
             continue;
-        Node& node = nodes.at(nx, ny);
+        Node& node =
+            samePage ? AStarNodeGrid::neighbour(*center, step.dx, step.dy) : nodes.at(nx, ny);
         const int64_t g = G + step.cost;
-        if (!nodes.isVisited(node)) {
-            nodes.claim(node);
-            if (map->isObstacle(nx, ny) != 0) {
-                node.state = AStarNodeGrid::State::Blocked;
-                continue;
-            }
-            node.state = AStarNodeGrid::State::Open;
+        if (g >= node.G)
+            continue; // expanded, blocked, or open by a way as cheap
+        if (node.G == AStarNodeGrid::kUnreached)
             node.order = nextOrder++;
-        } else if (node.state != AStarNodeGrid::State::Open || g >= node.G) {
-            continue;
-        }
         node.G = g;
         node.parent = index;
-        openSet.push({g + estimate(nx, ny), node.order, static_cast<uint16_t>(nx),
-                      static_cast<uint16_t>(ny)});
+        openSet.push(AStarOpenQueue::Entry::make(g + estimate(nx, ny), node.order,
+                                                 static_cast<uint16_t>(nx),
+                                                 static_cast<uint16_t>(ny)));
     }
 }
 

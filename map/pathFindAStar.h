@@ -26,7 +26,9 @@ private:
     // Refused requests: no map, start equal to goal, goal blocked or outside the map.
     bool isRefused(int sx, int sy, int ex, int ey, mapData2D* map) const;
     int search(mapData2D* map);
-    void expand(int x, int y, int64_t G, mapData2D* map);
+    // Opens the neighbours of an expanded cell or makes their ways cheaper; center is the cell's
+    // node, null for a start outside the map.
+    void expand(int x, int y, int64_t G, Node* center);
     int64_t estimate(int x, int y) const;
     int buildPath(int x, int y);
 
