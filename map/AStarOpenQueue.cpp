@@ -6,25 +6,6 @@ constexpr AStarOpenQueue::Entry kLast{~static_cast<unsigned __int128>(0)};
 
 } // namespace
 
-void AStarOpenQueue::rise(Entry* nodes, size_t hole, const Entry& entry) {
-    while (hole > 0) {
-        const size_t parent = (hole - 1) / 2;
-        if (!before(entry, nodes[parent]))
-            break;
-        nodes[hole] = nodes[parent];
-        hole = parent;
-    }
-    nodes[hole] = entry;
-}
-
-void AStarOpenQueue::push(const Entry& entry) {
-    // Room for the children of every node, which pop reads.
-    if (heap.size() < 2 * count + 2)
-        heap.resize(4 * count + 4);
-    const size_t hole = count++;
-    rise(heap.data(), hole, entry);
-}
-
 AStarOpenQueue::Entry AStarOpenQueue::pop() {
     Entry* nodes = heap.data();
     const Entry top = nodes[0];

@@ -28,14 +28,30 @@ public:
 
     void clear() { count = 0; }
     bool empty() const { return count == 0; }
-    void push(const Entry& entry);
+    void push(const Entry& entry) {
+        // Room for the children of every node, which pop reads.
+        if (heap.size() < 2 * count + 2)
+            grow();
+        const size_t hole = count++;
+        rise(heap.data(), hole, entry);
+    }
     Entry pop();
 
 private:
     static bool before(const Entry& a, const Entry& b) { return a.key < b.key; }
 
     // Moves entry up from the hole to its place.
-    static void rise(Entry* nodes, size_t hole, const Entry& entry);
+    static void rise(Entry* nodes, size_t hole, const Entry& entry) {
+        while (hole > 0) {
+            const size_t parent = (hole - 1) / 2;
+            if (!before(entry, nodes[parent]))
+                break;
+            nodes[hole] = nodes[parent];
+            hole = parent;
+        }
+        nodes[hole] = entry;
+    }
+    void grow() { heap.resize(4 * count + 4); }
 
     // The heap in heap[0, count), in a vector of at least twice that size.
     std::vector<Entry> heap;
