@@ -128,15 +128,17 @@ TEST(AStar, MapClaimingAHugeSizeCostsOnlyTheCellsItHas) {
 }
 
 TEST(AStar, StaysExactWhenTheSearchStampWrapsRound) {
-    // The first search leaves (2, 0) blocked; the search whose stamp repeats the first one's
-    // must not take that for its own.
-    auto corridor = drawGrid({"..#.."});
-    auto open = openGrid(1, 5);
+    // The first search sees (71, 0) shut in, far from where the next 65534 searches look; the
+    // search whose stamp repeats the first one's must not take what it left for its own.
+    std::string cells(130, '.');
+    cells[69] = cells[72] = '#';
+    auto pocket = drawGrid({cells});
+    auto open = openGrid(1, 130);
     pathFindAStar finder;
-    ASSERT_EQ(finder.FindPath(0, 0, 4, 0, corridor.get()), 0);
+    ASSERT_EQ(finder.FindPath(70, 0, 74, 0, pocket.get()), 0);
     for (int i = 0; i < 65534; ++i)
         finder.FindPath(0, 0, 1, 0, open.get());
-    EXPECT_EQ(finder.FindPath(0, 0, 4, 0, open.get()), 4);
+    EXPECT_EQ(finder.FindPath(70, 0, 74, 0, open.get()), 4);
 }
 
 TEST(AStar, MatchesTheLiteralScanOnRandomMaps) {
