@@ -1,12 +1,12 @@
 // A* searches on large maps: the fast finder on every case, the literal scan on a few
 // exhaustive searches of the same map, so that the speed-up can be read off one run.
+#include "GridMaps.h"
 #include "LiteralAStar.h"
 #include "mapData2DRectGrid.h"
 #include "pathFindAStar.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <memory>
 #include <queue>
 #include <random>
@@ -106,23 +106,12 @@ template <class IsGoal> void addRequests(Scenario& scenario, std::mt19937& rando
     }
 }
 
-std::unique_ptr<mapData2DRectGrid> clearedGrid(int side, uint8_t fill) {
-    auto map = std::make_unique<mapData2DRectGrid>(side, side);
-    std::memset(map->getData(), fill, map->getByteLength());
-    return map;
-}
-
 // 1024 x 1024 cells, a fifth of them obstacles.
 const Scenario& randomMap() {
     static const Scenario scenario = [] {
         std::mt19937 random(1024);
         Scenario s;
-        s.map = clearedGrid(1024, 0);
-        std::bernoulli_distribution blocked(0.2);
-        for (int y = 0; y < 1024; ++y) {
-            for (int x = 0; x < 1024; ++x)
-                s.map->setObstacle(x, y, blocked(random));
-        }
+        s.map = testsupport::randomGrid(1024, 1024, 0.2, random);
         addRequests(s, random, [](int, int) { return true; });
         return s;
     }();
@@ -136,7 +125,7 @@ const Scenario& maze() {
         constexpr int kRooms = (kSide - 2) / 2; // rooms 1, 3, ... 509
         std::mt19937 random(512);
         Scenario s;
-        s.map = clearedGrid(kSide, 0xFF);
+        s.map = testsupport::filledGrid(kSide, kSide, 0xFF);
         std::vector<char> visited(kRooms * kRooms, 0);
         std::vector<std::pair<int, int>> stack{{0, 0}};
         visited[0] = 1;

@@ -1,4 +1,5 @@
 #include "aiManager.h"
+#include "GridMaps.h"
 #include "HostHarness.h"
 #include "mapData2DRectGrid.h"
 #include "pathFindAStar.h"
@@ -7,7 +8,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -27,9 +27,7 @@ bool stepUntil(HostHarness& host, const std::function<bool()>& condition) {
 }
 
 std::unique_ptr<mapData2DRectGrid> openGrid(int rows, int cols) {
-    auto grid = std::make_unique<mapData2DRectGrid>(rows, cols);
-    std::memset(grid->getData(), 0, grid->getByteLength());
-    return grid;
+    return testsupport::filledGrid(rows, cols, 0);
 }
 
 // An open map whose queries wait until it is opened, holding a search on the worker; it tells

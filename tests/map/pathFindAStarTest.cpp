@@ -1,4 +1,5 @@
 #include "pathFindAStar.h"
+#include "GridMaps.h"
 #include "HostHarness.h"
 #include "LiteralAStar.h"
 #include "TileMapWriter.h"
@@ -7,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -16,22 +16,12 @@
 using Point = pathFind::Point;
 using Path = std::vector<Point>;
 
+using testsupport::drawGrid;
+
 namespace {
 
-// An obstacle grid drawn as text rows: '#' blocks a cell.
-std::unique_ptr<mapData2DRectGrid> drawGrid(const std::vector<std::string>& rows) {
-    auto grid = std::make_unique<mapData2DRectGrid>(static_cast<int>(rows.size()),
-                                                    static_cast<int>(rows[0].size()));
-    std::memset(grid->getData(), 0, grid->getByteLength());
-    for (size_t y = 0; y < rows.size(); ++y) {
-        for (size_t x = 0; x < rows[y].size(); ++x)
-            grid->setObstacle(static_cast<int>(x), static_cast<int>(y), rows[y][x] == '#');
-    }
-    return grid;
-}
-
 std::unique_ptr<mapData2DRectGrid> openGrid(int rows, int cols) {
-    return drawGrid(std::vector<std::string>(rows, std::string(cols, '.')));
+    return testsupport::filledGrid(rows, cols, 0);
 }
 
 } // namespace
@@ -152,13 +142,8 @@ TEST(AStar, MatchesTheLiteralScanOnRandomMaps) {
         const int rows = side(random);
         const int cols = side(random);
         const double density = std::uniform_real_distribution<double>(0.0, 0.45)(random);
-        mapData2DRectGrid map(rows, cols);
-        std::memset(map.getData(), 0, map.getByteLength());
-        std::bernoulli_distribution blocked(density);
-        for (int y = 0; y < rows; ++y) {
-            for (int x = 0; x < cols; ++x)
-                map.setObstacle(x, y, blocked(random));
-        }
+        const auto grid = testsupport::randomGrid(rows, cols, density, random);
+        mapData2DRectGrid& map = *grid;
         // Starts and goals a little beyond the edges too.
         std::uniform_int_distribution<int> px(-1, cols);
         std::uniform_int_distribution<int> py(-1, rows);
