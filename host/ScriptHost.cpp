@@ -13,6 +13,7 @@
 #include "lua_native_bridge_ctl.h"
 #include "lua_netmessage.h"
 #include "lua_network_ctl.h"
+#include "lua_scene_module.h"
 #include "lua_update_ctl.h"
 #include "lua_userdata.h"
 #include "lua_win32_bridge_ctl.h"
@@ -50,6 +51,7 @@ const RegistrationStep kRegistrationSteps[] = {
     {kFunction, {register_mmorpg_global_functions}},
     {kBlock, {lua_register_UserData}},
     {kBlock, {lua_register_LuaBridgeCtl}},
+    {kFunction, {register_all_mmorpg_scene_module}},
     {kBlock, {lua_register_httpDownloader}},
     {kBlock, {lua_register_gameEnviroment}},
     {kBlock, {lua_register_NativeBridgeCtl}},

@@ -37,11 +37,12 @@ private:
     private:
         void run();
 
-        std::thread _thread;
         std::mutex _mutex;
         std::condition_variable _condition;
         std::queue<std::function<void()>> _queue;
         bool _stop = false;
+        // Last: the worker starts once everything it uses is constructed.
+        std::thread _thread;
     };
 
     ThreadTasks _threadTasks[static_cast<int>(TaskType::TASK_MAX_TYPE)];

@@ -1,0 +1,60 @@
+#include "AStarNodeGrid.h"
+
+#include "mapData2D.h"
+
+#include <algorithm>
+#include <iterator>
+
+void AStarNodeGrid::reset(mapData2D* newMap, int newCols, int newRows) {
+    map = newMap;
+    if (newCols != cols || newRows != rows) {
+        cols = newCols;
+        rows = newRows;
+        pagesPerRow = (static_cast<size_t>(cols) + kPageMask) >> kPageShift;
+        const size_t pageRows = (static_cast<size_t>(rows) + kPageMask) >> kPageShift;
+        directory.assign(pagesPerRow * pageRows, nullptr);
+        pagesAttached = 0;
+    }
+    if (stamp == std::numeric_limits<uint16_t>::max()) {
+        // The stamp wraps: forget the stamps written so far.
+        for (const std::unique_ptr<Page>& page : pages)
+            page->stamp = 0;
+        stamp = 0;
+    }
+    ++stamp;
+}
+
+AStarNodeGrid::Page* AStarNodeGrid::startPage(size_t index) {
+    Page* page = directory[index];
+    if (page == nullptr) {
+        if (pagesAttached == pages.size())
+            pages.push_back(std::make_unique<Page>());
+        page = pages[pagesAttached++].get();
+        directory[index] = page;
+    }
+    page->stamp = stamp;
+    std::fill(std::begin(page->readyRows), std::end(page->readyRows), 0);
+    return page;
+}
+
+void AStarNodeGrid::prepare(Page& page, int x, int y, uint64_t wanted, int firstStrip,
+                            int lastStrip) {
+    const int left = x & ~kPageMask;
+    const int top = y & ~kPageMask;
+    const int height = std::min(kPageSide, rows - top);
+    for (int strip = firstStrip; strip <= lastStrip; ++strip) {
+        const int start = strip << kStripShift;
+        const int end = std::min(start + (1 << kStripShift), cols - left);
+        const uint64_t missing = wanted & ~page.readyRows[strip];
+        for (int row = 0; row < height; ++row) {
+            if ((missing >> row & 1) == 0)
+                continue;
+            Node* nodes = page.nodes + (row << kPageShift);
+            for (int column = start; column < end; ++column) {
+                const bool free = map->isObstacle(left + column, top + row) == 0;
+                nodes[column].G = free ? kUnreached : kSettled;
+            }
+        }
+        page.readyRows[strip] |= wanted;
+    }
+}

@@ -1,0 +1,51 @@
+#include "mapData2DRectGrid.h"
+
+mapData2DRectGrid::mapData2DRectGrid(int rows, int cols) : rows(rows), cols(cols) {
+    const uint32_t cells = static_cast<uint32_t>(rows) * static_cast<uint32_t>(cols);
+    byteLength = static_cast<uint32_t>((uint64_t{cells} + 1) / 2);
+    if (byteLength > 0)
+        data = std::make_unique<uint8_t[]>(byteLength);
+}
+
+uint8_t* mapData2DRectGrid::byteOf(int x, int y, uint8_t highNibbleBit, uint8_t* mask) const {
+    if (x < 0 || y < 0)
+        return nullptr;
+    // 64 bits, so that a large row cannot wrap round onto a cell of the grid.
+    const int64_t index = int64_t{y} * cols + x;
+    if (index < 0 || index / 2 >= byteLength)
+        return nullptr;
+    *mask = index % 2 == 0 ? highNibbleBit : static_cast<uint8_t>(highNibbleBit >> 4);
+    return &data[index / 2];
+}
+
+int mapData2DRectGrid::bitAt(int x, int y, uint8_t highNibbleBit) const {
+    uint8_t mask = 0;
+    const uint8_t* byte = byteOf(x, y, highNibbleBit, &mask);
+    return byte != nullptr ? (*byte & mask) : -1;
+}
+
+void mapData2DRectGrid::setBit(int x, int y, uint8_t highNibbleBit, bool on) {
+    uint8_t mask = 0;
+    uint8_t* byte = byteOf(x, y, highNibbleBit, &mask);
+    if (byte == nullptr)
+        return;
+    *byte = on ? static_cast<uint8_t>(*byte | mask) : static_cast<uint8_t>(*byte & ~mask);
+}
+
+int mapData2DRectGrid::isObstacle(int x, int y) {
+    const int bit = bitAt(x, y, kObstacleBits);
+    return bit < 0 ? 1 : bit;
+}
+
+int mapData2DRectGrid::isCover(int x, int y) {
+    const int bit = bitAt(x, y, kCoverBits);
+    return bit < 0 ? 0 : bit;
+}
+
+void mapData2DRectGrid::setObstacle(int x, int y, uint8_t flag) {
+    setBit(x, y, kObstacleBits, flag != 0);
+}
+
+void mapData2DRectGrid::setCover(int x, int y, uint8_t flag) {
+    setBit(x, y, kCoverBits, flag != 0);
+}
