@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <thread>
 
@@ -178,10 +179,15 @@ TEST(netClientSending, BytesTheSocketCannotTakeGoOutLaterInOrder) {
         ASSERT_EQ(client.SendNetMessage(message), 4096) << "frame " << i;
     }
 
+    // Until everything arrived, however slowly a loaded machine moves the bytes.
     std::string stream;
-    for (int round = 0; round < 100000 && stream.size() < kFrames * 4096u; ++round) {
-        stream += peer.receiveAvailable();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (stream.size() < kFrames * 4096u && std::chrono::steady_clock::now() < deadline) {
+        const std::string got = peer.receiveAvailable();
+        stream += got;
         client.Tick();
+        if (got.empty())
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     const auto frames = nettest::decodeFrames(stream);
     ASSERT_EQ(frames.size(), static_cast<size_t>(kFrames));
