@@ -164,6 +164,8 @@ TEST_F(NetClientTest, BodyLongerThanTheSendFrameIsRefused) {
 }
 
 TEST(netClientSending, BytesTheSocketCannotTakeGoOutLaterInOrder) {
+    // A still clock: no heartbeat joins the stream, however long the transfer takes.
+    nettest::TestClock clock;
     GamePeer peer(4096);
     netClient client;
     ASSERT_EQ(client.Connect("127.0.0.1", peer.port()), 1);
