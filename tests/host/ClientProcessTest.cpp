@@ -1,10 +1,36 @@
 #include "HostHarness.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
+
+namespace {
+struct ClientRun {
+    int status;
+    std::string output;
+};
+
+// Runs the client in a folder without a display, its standard output captured.
+ClientRun runClientIn(const std::string& folder) {
+    const std::string command = "cd " + folder +
+                                " && env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 " CLIENT_BINARY
+                                " 2>/dev/null";
+    ClientRun run{-1, ""};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return run;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe) != nullptr)
+        run.output += buffer;
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+} // namespace
 
 TEST(ClientProcess, RunsTheMainScriptHeadlessAndExitsWithZero) {
     testsupport::TempDir folder;
@@ -20,17 +46,19 @@ TEST(ClientProcess, RunsTheMainScriptHeadlessAndExitsWithZero) {
             end
         end, 0, false)
     )");
-    const std::string command = "cd " + folder.path() +
-                                " && env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 " CLIENT_BINARY
-                                " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe) != nullptr)
-        output += buffer;
-    const int status = pclose(pipe);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(output, "main script ran\nending after 2 frames\n");
+    const ClientRun run = runClientIn(folder.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, "main script ran\nending after 2 frames\n");
+}
+
+TEST(ClientProcess, RunsTheBundledExample) {
+    testsupport::TempDir folder;
+    std::filesystem::copy(EXAMPLES_FOLDER, folder.path(), std::filesystem::copy_options::recursive);
+    const ClientRun run = runClientIn(folder.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_THAT(run.output, testing::HasSubstr("path of 15 cells around the wall"));
+    EXPECT_THAT(run.output, testing::HasSubstr("launches recorded in the writable folder: 1"));
+    EXPECT_EQ(runClientIn(folder.path()).status, 0);
+    EXPECT_THAT(runClientIn(folder.path()).output,
+                testing::HasSubstr("launches recorded in the writable folder: 3"));
 }
