@@ -52,11 +52,11 @@ void AStarNodeGrid<Word>::prepare(Page& page, int x, int y, uint64_t wanted, int
         const uint64_t missing = wanted & ~page.readyRows[strip];
         for (uint64_t rowsLeft = missing & rowsInside; rowsLeft != 0; rowsLeft &= rowsLeft - 1) {
             const int row = __builtin_ctzll(rowsLeft);
-            Word* nodes = page.nodes + (row << kPageShift);
-            for (int column = start; column < end; ++column) {
-                const bool free = map->isObstacle(left + column, top + row) == 0;
-                nodes[column] = free ? kFree : Word{0};
-            }
+            bool blocked[1 << kStripShift];
+            map->getObstacleRow(left + start, top + row, end - start, blocked);
+            Word* nodes = page.nodes + (row << kPageShift) + start;
+            for (int column = 0; column < end - start; ++column)
+                nodes[column] = Word{0} - Word{!blocked[column]}; // kFree or 0
         }
         page.readyRows[strip] |= wanted;
     }
