@@ -96,6 +96,7 @@ int64_t AStarSearch<Word>::run(const AStarRequest& newRequest, std::vector<pathF
     const int goalX = static_cast<uint16_t>(request.endX);
     const int goalY = static_cast<uint16_t>(request.endY);
     int64_t expanded = 1;
+    // A key's order, once shifted down.
     const Word orderMask = (Word{1} << (fShift - kStepBits)) - 1;
     while (!openSet.empty()) {
         const Word key = openSet.pop();
@@ -146,13 +147,14 @@ template <class Word> void AStarSearch<Word>::expand(int x, int y, int64_t F, Wo
                 test(nodes.at(nx, ny), step, index);
         }
     }
-    const Word orderMask = ((Word{1} << fShift) - 1) & ~Word{kStepMask};
+    // A key's order in place.
+    const Word orderBits = ((Word{1} << fShift) - 1) & ~Word{kStepMask};
     for (; cheaper != 0; cheaper &= cheaper - 1) {
         const int index = __builtin_ctz(cheaper);
         const Step& step = kSteps[index];
         Word& node = *around[index];
         const bool fresh = node == Grid::kFree;
-        Word order = node & orderMask;
+        Word order = node & orderBits;
         if (fresh) {
             order = Word{cellOfOrder.size()} << kStepBits;
             cellOfOrder.push_back(cellOf(x + step.dx, y + step.dy));
