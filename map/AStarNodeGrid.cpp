@@ -4,8 +4,9 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 
-void AStarNodeGrid::reset(mapData2D* newMap, int newCols, int newRows) {
+template <class Word> void AStarNodeGrid<Word>::reset(mapData2D* newMap, int newCols, int newRows) {
     map = newMap;
     if (newCols != cols || newRows != rows) {
         cols = newCols;
@@ -24,7 +25,8 @@ void AStarNodeGrid::reset(mapData2D* newMap, int newCols, int newRows) {
     ++stamp;
 }
 
-AStarNodeGrid::Page* AStarNodeGrid::startPage(size_t index) {
+template <class Word>
+typename AStarNodeGrid<Word>::Page* AStarNodeGrid<Word>::startPage(size_t index) {
     Page* page = directory[index];
     if (page == nullptr) {
         if (pagesAttached == pages.size())
@@ -37,24 +39,28 @@ AStarNodeGrid::Page* AStarNodeGrid::startPage(size_t index) {
     return page;
 }
 
-void AStarNodeGrid::prepare(Page& page, int x, int y, uint64_t wanted, int firstStrip,
-                            int lastStrip) {
+template <class Word>
+void AStarNodeGrid<Word>::prepare(Page& page, int x, int y, uint64_t wanted, int firstStrip,
+                                  int lastStrip) {
     const int left = x & ~kPageMask;
     const int top = y & ~kPageMask;
     const int height = std::min(kPageSide, rows - top);
+    const uint64_t rowsInside = ~uint64_t{0} >> (kPageSide - height);
     for (int strip = firstStrip; strip <= lastStrip; ++strip) {
         const int start = strip << kStripShift;
         const int end = std::min(start + (1 << kStripShift), cols - left);
         const uint64_t missing = wanted & ~page.readyRows[strip];
-        for (int row = 0; row < height; ++row) {
-            if ((missing >> row & 1) == 0)
-                continue;
-            Node* nodes = page.nodes + (row << kPageShift);
-            for (int column = start; column < end; ++column) {
-                const bool free = map->isObstacle(left + column, top + row) == 0;
-                nodes[column].G = free ? kUnreached : kSettled;
-            }
+        for (uint64_t rowsLeft = missing & rowsInside; rowsLeft != 0; rowsLeft &= rowsLeft - 1) {
+            const int row = __builtin_ctzll(rowsLeft);
+            bool blocked[1 << kStripShift];
+            map->getObstacleRow(left + start, top + row, end - start, blocked);
+            Word* nodes = page.nodes + (row << kPageShift) + start;
+            for (int column = 0; column < end - start; ++column)
+                nodes[column] = Word{0} - Word{!blocked[column]}; // kFree or 0
         }
         page.readyRows[strip] |= wanted;
     }
 }
+
+template class AStarNodeGrid<uint64_t>;
+template class AStarNodeGrid<unsigned __int128>;

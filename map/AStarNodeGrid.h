@@ -1,35 +1,27 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <vector>
 
 class mapData2D;
 
-// The nodes of one A* search, one per cell, in 64 x 64 cell pages kept from search to search.
+// The nodes of one A* search, a Word per cell, in 64 x 64 cell pages kept from search to search.
 // A strip of 16 cells of a page row is made ready the first time a search comes near it: each of
 // its nodes learns from the map whether its cell is free. A generation stamp per page tells the
 // pages of the current search from stale ones, so a new search clears nothing, a warmed-up search
 // allocates nothing, and a map whose header claims a huge size costs only the pages visited.
-class AStarNodeGrid {
+template <class Word> class AStarNodeGrid {
 public:
-    // The G of a node that is never opened again: expanded, or an obstacle.
-    static constexpr int64_t kSettled = std::numeric_limits<int64_t>::min();
-    // The G of a free node not reached yet.
-    static constexpr int64_t kUnreached = std::numeric_limits<int64_t>::max();
-
-    struct Node {
-        int64_t G;
-        uint32_t order; // when the cell entered the open set, in this search
-        uint8_t parent; // index of the step that reached the cell from its parent
-    };
+    // The node of a free cell when it becomes ready; an obstacle's node is 0.
+    static constexpr Word kFree = ~Word{0};
 
     // Starts a search over the map's first cols x rows cells (each at most 65536).
     void reset(mapData2D* map, int cols, int rows);
 
     // The node of a cell inside the grid; its neighbours in the same page are ready too.
-    Node& at(int x, int y) {
+    Word& at(int x, int y) {
         Page& page = pageOf(x, y);
         const int row = y & kPageMask;
         const int column = x & kPageMask;
@@ -47,7 +39,7 @@ public:
                static_cast<unsigned>((y & kPageMask) - 1) < kPageMask - 1;
     }
     // The node dx, dy away from one that at() gave and whose neighbours share its page.
-    static Node& neighbour(Node& node, int dx, int dy) { return (&node)[(dy << kPageShift) + dx]; }
+    static Word& neighbour(Word& node, int dx, int dy) { return (&node)[(dy << kPageShift) + dx]; }
 
 private:
     static constexpr int kPageShift = 6;
@@ -60,7 +52,7 @@ private:
     struct Page {
         uint64_t readyRows[kStrips]; // per strip column, a bit per row whose nodes are ready
         uint16_t stamp;              // the search that last used the page
-        Node nodes[kPageNodes];
+        Word nodes[kPageNodes];
     };
 
     // A row of a page and the rows next to it, as a mask.

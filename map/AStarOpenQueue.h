@@ -4,56 +4,61 @@
 #include <cstdint>
 #include <vector>
 
-#ifndef __SIZEOF_INT128__
-#error "the open set's keys need a 128-bit integer type"
-#endif
-
-// The open cells of an A* search as a binary heap on (F, entry order): the top is the cell with
-// the smallest F that entered the open set first. A cell whose F drops is pushed again; its older
-// entries carry a larger F and come out only after the cell has been closed.
-class AStarOpenQueue {
+// The open set of an A* search as a 4-ary heap of keys, the smallest on top. Each key names its
+// cell by an id held in some of its bits; the heap keeps the place of every id, so that a cell
+// whose key drops moves up in place rather than leaving an older entry behind. Four children
+// make the heap half as deep as a binary one, and a pop compares them without branches.
+template <class Key> class AStarOpenQueue {
 public:
-    // F in the high 64 bits, then the order, x and y; the order is unique, so the keys sort like
-    // (F, order) and two entries compare in one step.
-    struct Entry {
-        unsigned __int128 key;
-
-        static Entry make(int64_t F, uint32_t order, uint16_t x, uint16_t y) {
-            const uint64_t tail = uint64_t{order} << 32 | uint64_t{x} << 16 | y;
-            return {static_cast<unsigned __int128>(F) << 64 | tail};
-        }
-        uint16_t x() const { return static_cast<uint16_t>(key >> 16); }
-        uint16_t y() const { return static_cast<uint16_t>(key); }
-    };
-
-    void clear() { count = 0; }
-    bool empty() const { return count == 0; }
-    void push(const Entry& entry) {
-        // Room for the children of every node, which pop reads.
-        if (heap.size() < 2 * count + 2)
-            grow();
-        const size_t hole = count++;
-        rise(heap.data(), hole, entry);
+    // Empties the queue for keys whose ids lie in idBits bits from bit idShift up.
+    void clear(int newIdShift, int idBits) {
+        count = 0;
+        idShift = newIdShift;
+        idMask = (Key{1} << idBits) - 1;
     }
-    Entry pop();
+    bool empty() const { return count == 0; }
+    // Adds the key of an id the queue does not hold.
+    void push(Key key) {
+        if (keys.size() < count + kArity - 1)
+            grow();
+        const size_t id = idOf(key);
+        if (id >= places.size())
+            places.resize(2 * id + 2);
+        keys[count + kArity - 2] = kLast;
+        rise(count++, key);
+    }
+    // Replaces the key of an id the queue holds with this smaller one.
+    void decrease(Key key) { rise(places[idOf(key)], key); }
+    Key pop();
 
 private:
-    static bool before(const Entry& a, const Entry& b) { return a.key < b.key; }
+    static constexpr size_t kArity = 4;
+    // Past every key that a search makes.
+    static constexpr Key kLast = ~Key{0};
 
-    // Moves entry up from the hole to its place.
-    static void rise(Entry* nodes, size_t hole, const Entry& entry) {
+    size_t idOf(Key key) const { return static_cast<size_t>(key >> idShift & idMask); }
+    void place(size_t index, Key key) {
+        keys[index] = key;
+        places[idOf(key)] = static_cast<uint32_t>(index);
+    }
+    // Moves key up from the hole to its place.
+    void rise(size_t hole, Key key) {
         while (hole > 0) {
-            const size_t parent = (hole - 1) / 2;
-            if (!before(entry, nodes[parent]))
+            const size_t parent = (hole - 1) / kArity;
+            if (key >= keys[parent])
                 break;
-            nodes[hole] = nodes[parent];
+            place(hole, keys[parent]);
             hole = parent;
         }
-        nodes[hole] = entry;
+        place(hole, key);
     }
-    void grow() { heap.resize(4 * count + 4); }
+    void grow();
 
-    // The heap in heap[0, count), in a vector of at least twice that size.
-    std::vector<Entry> heap;
+    // The heap in [0, count). A pop may read the kArity - 2 keys past it, which the pushes since
+    // the last clear() or the pops have set to kLast.
+    std::vector<Key> keys;
+    std::vector<uint32_t> places; // by id, the index of its key
     size_t count = 0;
+    int idShift = 0;
+    Key idMask = 0;
 };

@@ -7,12 +7,17 @@ mapData2DRectGrid::mapData2DRectGrid(int rows, int cols) : rows(rows), cols(cols
         data = std::make_unique<uint8_t[]>(byteLength);
 }
 
-uint8_t* mapData2DRectGrid::byteOf(int x, int y, uint8_t highNibbleBit, uint8_t* mask) const {
+int64_t mapData2DRectGrid::indexOf(int x, int y) const {
     if (x < 0 || y < 0)
-        return nullptr;
+        return -1;
     // 64 bits, so that a large row cannot wrap round onto a cell of the grid.
     const int64_t index = int64_t{y} * cols + x;
-    if (index < 0 || index / 2 >= byteLength)
+    return index >= 0 && index / 2 < byteLength ? index : -1;
+}
+
+uint8_t* mapData2DRectGrid::byteOf(int x, int y, uint8_t highNibbleBit, uint8_t* mask) const {
+    const int64_t index = indexOf(x, y);
+    if (index < 0)
         return nullptr;
     *mask = index % 2 == 0 ? highNibbleBit : static_cast<uint8_t>(highNibbleBit >> 4);
     return &data[index / 2];
@@ -35,6 +40,22 @@ void mapData2DRectGrid::setBit(int x, int y, uint8_t highNibbleBit, bool on) {
 int mapData2DRectGrid::isObstacle(int x, int y) {
     const int bit = bitAt(x, y, kObstacleBits);
     return bit < 0 ? 1 : bit;
+}
+
+void mapData2DRectGrid::getObstacleRow(int x, int y, int count, bool* blocked) {
+    const int64_t first = indexOf(x, y);
+    const int64_t last = first + count - 1;
+    if (first < 0 || count <= 0 || last / 2 >= byteLength) {
+        mapData2D::getObstacleRow(x, y, count, blocked);
+        return;
+    }
+    // Every cell of the row has a byte: the bits are read in place.
+    const uint8_t* bytes = data.get();
+    for (uint64_t index = static_cast<uint64_t>(first), i = 0; i < static_cast<uint64_t>(count);
+         ++index, ++i) {
+        // The cell's obstacle bit moved to the high nibble's place.
+        blocked[i] = (bytes[index / 2] << (index % 2 * 4) & kObstacleBits) != 0;
+    }
 }
 
 int mapData2DRectGrid::isCover(int x, int y) {

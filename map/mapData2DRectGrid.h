@@ -19,6 +19,7 @@ public:
 
     // 1 outside the bytes; otherwise the obstacle bit in place (0x80 or 0x08), or 0.
     int isObstacle(int x, int y) override;
+    void getObstacleRow(int x, int y, int count, bool* blocked) override;
     // 0 outside the bytes; otherwise the cover bit in place (0x40 or 0x04), or 0.
     int isCover(int x, int y) override;
     int getMapDataRows() override { return rows; }
@@ -39,6 +40,8 @@ private:
     // The cell's bit in place (the low-nibble one for odd indices); -1 when it has no byte.
     int bitAt(int x, int y, uint8_t highNibbleBit) const;
     void setBit(int x, int y, uint8_t highNibbleBit, bool on);
+    // The cell's index in the packed cells; -1 when it has no byte.
+    int64_t indexOf(int x, int y) const;
     // The cell's byte and the mask of its nibble's bit; null when it has no byte.
     uint8_t* byteOf(int x, int y, uint8_t highNibbleBit, uint8_t* mask) const;
 

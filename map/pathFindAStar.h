@@ -1,7 +1,6 @@
 #pragma once
 
-#include "AStarNodeGrid.h"
-#include "AStarOpenQueue.h"
+#include "AStarSearch.h"
 #include "pathFind.h"
 
 // A* over the eight neighbours of a cell: straight steps cost 10, diagonal ones 14, and the
@@ -21,28 +20,13 @@ public:
     int64_t GetExpandedCount() const { return expandedCount; }
 
 private:
-    using Node = AStarNodeGrid::Node;
-
     // Refused requests: no map, start equal to goal, goal blocked or outside the map.
     bool isRefused(int sx, int sy, int ex, int ey, mapData2D* map) const;
-    int search(mapData2D* map);
-    // Opens the neighbours of an expanded cell or makes their ways cheaper; center is the cell's
-    // node, null for a start outside the map.
-    void expand(int x, int y, int64_t G, Node* center);
-    int64_t estimate(int x, int y) const;
-    int buildPath(int x, int y);
 
     std::vector<Point> path;
     int pathLength = 0;
-    AStarNodeGrid nodes;
-    AStarOpenQueue openSet;
-    uint32_t nextOrder = 0;
     int64_t expandedCount = 0;
-    int startX = 0;
-    int startY = 0;
-    int endX = 0;
-    int endY = 0;
-    // The searched area: the map's columns and rows, at most 65536 each (a point's range).
-    int cols = 0;
-    int rows = 0;
+    // Keys fit in 64 bits unless the map is huge; the wide search takes the rest.
+    AStarSearch<uint64_t> narrowSearch;
+    AStarSearch<unsigned __int128> wideSearch;
 };

@@ -11,6 +11,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 using Point = pathFind::Point;
@@ -23,6 +24,56 @@ namespace {
 std::unique_ptr<mapData2DRectGrid> openGrid(int rows, int cols) {
     return testsupport::filledGrid(rows, cols, 0);
 }
+
+// The fast finder and the literal one on the same requests.
+struct BothFinders {
+    pathFindAStar fast;
+    testsupport::LiteralAStar literal;
+    int found = 0; // requests with a path
+
+    // Expects the same results from both; run it under ASSERT_NO_FATAL_FAILURE.
+    void compare(mapData2D& map, int sx, int sy, int ex, int ey) {
+        const int expected = literal.FindPath(sx, sy, ex, ey, &map);
+        ASSERT_EQ(fast.FindPath(sx, sy, ex, ey, &map), expected);
+        ASSERT_EQ(*fast.GetPathPoints(), *literal.GetPathPoints());
+        ASSERT_EQ(fast.GetExpandedCount(), literal.GetExpandedCount());
+        found += expected > 0;
+    }
+};
+
+// A map of the largest size with two random rooms far apart along its top row, joined by a
+// corridor from the near room's top right cell to the far room's top left one; the rest is
+// blocked.
+class FarApartRooms : public mapData2D {
+public:
+    static constexpr int kRoom = 30;
+    static constexpr int kFarX = 40000;
+
+    explicit FarApartRooms(std::mt19937& random)
+        : near(testsupport::randomGrid(kRoom, kRoom, 0.3, random)),
+          far(testsupport::randomGrid(kRoom, kRoom, 0.3, random)) {
+        near->setObstacle(kRoom - 1, 0, 0);
+        far->setObstacle(0, 0, 0);
+    }
+
+    int isObstacle(int x, int y) override {
+        if (y == 0 && x >= kRoom && x < kFarX)
+            return 0;
+        if (x >= kFarX)
+            return far->isObstacle(x - kFarX, y);
+        return x < kRoom ? near->isObstacle(x, y) : 1;
+    }
+    int isCover(int, int) override { return 0; }
+    int getMapDataRows() override { return 65535; }
+    int getMapDataCols() override { return 65535; }
+
+    mapData2DRectGrid& nearRoom() { return *near; }
+    mapData2DRectGrid& farRoom() { return *far; }
+
+private:
+    std::unique_ptr<mapData2DRectGrid> near;
+    std::unique_ptr<mapData2DRectGrid> far;
+};
 
 } // namespace
 
@@ -133,9 +184,7 @@ TEST(AStar, StaysExactWhenTheSearchStampWrapsRound) {
 
 TEST(AStar, MatchesTheLiteralScanOnRandomMaps) {
     std::mt19937 random(20240607);
-    pathFindAStar fast;
-    testsupport::LiteralAStar literal;
-    int found = 0;
+    BothFinders finders;
     for (int mapIndex = 0; mapIndex < 400; ++mapIndex) {
         const bool large = mapIndex % 40 == 0; // now and then past one 64-cell page
         std::uniform_int_distribution<int> side(1, large ? 150 : 40);
@@ -152,12 +201,37 @@ TEST(AStar, MatchesTheLiteralScanOnRandomMaps) {
             SCOPED_TRACE(::testing::Message()
                          << "map " << mapIndex << " (" << cols << " x " << rows << "): " << sx
                          << "," << sy << " -> " << ex << "," << ey);
-            const int expected = literal.FindPath(sx, sy, ex, ey, &map);
-            ASSERT_EQ(fast.FindPath(sx, sy, ex, ey, &map), expected);
-            ASSERT_EQ(*fast.GetPathPoints(), *literal.GetPathPoints());
-            ASSERT_EQ(fast.GetExpandedCount(), literal.GetExpandedCount());
-            found += expected > 0;
+            ASSERT_NO_FATAL_FAILURE(finders.compare(map, sx, sy, ex, ey));
         }
     }
-    EXPECT_GT(found, 500); // most requests find a path, so the paths were really compared
+    EXPECT_GT(finders.found, 500); // most requests find a path, so the paths were really compared
+}
+
+TEST(AStar, MatchesTheLiteralScanWhenKeysOutgrowSixtyFourBits) {
+    // The orders of 65535 x 65535 cells and a squared distance past 2^30 do not fit in one 64-bit
+    // key, so the search takes wider ones.
+    std::mt19937 random(4242);
+    BothFinders finders;
+    for (int request = 0; request < 8; ++request) {
+        FarApartRooms map(random);
+        auto freeCell = [&random](mapData2DRectGrid& room) {
+            std::uniform_int_distribution<int> inRoom(0, FarApartRooms::kRoom - 1);
+            for (;;) {
+                const int x = inRoom(random);
+                const int y = inRoom(random);
+                if (room.isObstacle(x, y) == 0)
+                    return std::pair{x, y};
+            }
+        };
+        auto [sx, sy] = freeCell(map.nearRoom());
+        auto [ex, ey] = freeCell(map.farRoom());
+        ex += FarApartRooms::kFarX;
+        if (request % 2 == 1) {
+            std::swap(sx, ex);
+            std::swap(sy, ey);
+        }
+        SCOPED_TRACE(::testing::Message() << sx << "," << sy << " -> " << ex << "," << ey);
+        ASSERT_NO_FATAL_FAILURE(finders.compare(map, sx, sy, ex, ey));
+    }
+    EXPECT_GE(finders.found, 4); // most requests cross the corridor
 }

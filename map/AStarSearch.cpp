@@ -1,0 +1,181 @@
+#include "AStarSearch.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+#include <utility>
+
+namespace {
+
+using Wide = unsigned __int128;
+
+struct Step {
+    int dx;
+    int dy;
+    int cost;
+};
+
+// The neighbours in the order they are visited; a closed node holds the index of its step.
+constexpr Step kSteps[] = {{1, 0, 10},  {0, 1, 10}, {-1, 0, 10}, {0, -1, 10},
+                           {1, -1, 14}, {1, 1, 14}, {-1, 1, 14}, {-1, -1, 14}};
+constexpr int kStepCount = static_cast<int>(std::size(kSteps));
+constexpr int kStepBits = 3;
+constexpr uint32_t kStepMask = (1 << kStepBits) - 1;
+
+// Calls visit(step, index) for every step, unrolled, so that each call sees its step's constants.
+template <class Visit, size_t... Index>
+void forEachStep(Visit visit, std::index_sequence<Index...>) {
+    (visit(kSteps[Index], static_cast<int>(Index)), ...);
+}
+template <class Visit> void forEachStep(Visit visit) {
+    forEachStep(visit, std::make_index_sequence<kStepCount>());
+}
+
+bool inside(int x, int y, int cols, int rows) {
+    return static_cast<unsigned>(x) < static_cast<unsigned>(cols) &&
+           static_cast<unsigned>(y) < static_cast<unsigned>(rows);
+}
+
+int64_t estimate(int x, int y, const AStarRequest& request) {
+    const int64_t dx = int64_t{request.endX} - x;
+    const int64_t dy = int64_t{request.endY} - y;
+    return dx * dx + dy * dy + 10;
+}
+
+uint32_t cellOf(int x, int y) {
+    return static_cast<uint32_t>(y) << 16 | static_cast<uint16_t>(x);
+}
+
+uint64_t cellsOf(const AStarRequest& request) {
+    return static_cast<uint64_t>(request.cols) * static_cast<uint64_t>(request.rows);
+}
+
+// The bits below F in a key: the step, then the order of any cell of the area.
+int fShiftOf(const AStarRequest& request) {
+    return kStepBits + 64 - __builtin_clzll(cellsOf(request) | 1);
+}
+
+// No F of the request is larger: a path visits each cell of the area at most once, at a cost of
+// at most 14 a step, and the estimate is largest in a corner of the area.
+Wide largestF(const AStarRequest& request) {
+    auto farthest = [](int end, int side) {
+        return static_cast<Wide>(
+            std::max(std::abs(int64_t{end}), std::abs(int64_t{end} - side + 1)));
+    };
+    const Wide dx = farthest(request.endX, request.cols);
+    const Wide dy = farthest(request.endY, request.rows);
+    return Wide{14} * cellsOf(request) + dx * dx + dy * dy + 10;
+}
+
+} // namespace
+
+template <class Word> bool AStarSearch<Word>::holds(const AStarRequest& request) {
+    // All ones, a free node, must stay above every key.
+    return largestF(request) < (Wide{static_cast<Word>(~Word{0})} >> fShiftOf(request));
+}
+
+template <class Word>
+int64_t AStarSearch<Word>::run(const AStarRequest& newRequest, std::vector<pathFind::Point>& path) {
+    request = newRequest;
+    fShift = fShiftOf(request);
+    nodes.reset(request.map, request.cols, request.rows);
+    openSet.clear(kStepBits, fShift - kStepBits);
+    cellOfOrder.clear();
+
+    const int x0 = request.startX;
+    const int y0 = request.startY;
+    const int64_t F0 = estimate(x0, y0, request);
+    if (inside(x0, y0, request.cols, request.rows)) {
+        Word& start = nodes.at(x0, y0);
+        start = 0; // closed, even on an obstacle
+        expand(x0, y0, F0, &start);
+    } else {
+        expand(x0, y0, F0, nullptr);
+    }
+
+    const int goalX = static_cast<uint16_t>(request.endX);
+    const int goalY = static_cast<uint16_t>(request.endY);
+    int64_t expanded = 1;
+    // A key's order, once shifted down.
+    const Word orderMask = (Word{1} << (fShift - kStepBits)) - 1;
+    while (!openSet.empty()) {
+        const Word key = openSet.pop();
+        const uint32_t cell = cellOfOrder[static_cast<size_t>(key >> kStepBits & orderMask)];
+        const int x = static_cast<uint16_t>(cell);
+        const int y = static_cast<uint16_t>(cell >> 16);
+        Word& node = nodes.at(x, y);
+        node = key & kStepMask;
+        ++expanded;
+        if (x == goalX && y == goalY) {
+            buildPath(x, y, path);
+            break;
+        }
+        expand(x, y, static_cast<int64_t>(key >> fShift), &node);
+    }
+    return expanded;
+}
+
+template <class Word> void AStarSearch<Word>::expand(int x, int y, int64_t F, Word* center) {
+    using Grid = AStarNodeGrid<Word>;
+    // A neighbour's F follows from the cell's: its estimate differs by the step's terms.
+    const int64_t toEndX = int64_t{request.endX} - x;
+    const int64_t toEndY = int64_t{request.endY} - y;
+    auto neighbourF = [&](const Step& step) {
+        return F + step.cost + step.dx * step.dx + step.dy * step.dy -
+               2 * (step.dx * toEndX + step.dy * toEndY);
+    };
+    // First the neighbours whose way gets cheaper, as a bit per step: most are closed, and the
+    // test is hard to predict, so it takes no branch.
+    Word* around[kStepCount];
+    unsigned cheaper = 0;
+    auto test = [&](Word& node, const Step& step, int index) {
+        around[index] = &node;
+        cheaper |= unsigned{static_cast<Word>(neighbourF(step)) < node >> fShift} << index;
+    };
+    // Most cells are inside the area and their page: their neighbours are found without checks.
+    if (center != nullptr && Grid::neighboursSharePage(x, y) && x + 1 < request.cols &&
+        y + 1 < request.rows) {
+        forEachStep([&](const Step& step, int index) {
+            test(Grid::neighbour(*center, step.dx, step.dy), step, index);
+        });
+    } else {
+        for (int index = 0; index < kStepCount; ++index) {
+            const Step& step = kSteps[index];
+            const int nx = x + step.dx;
+            const int ny = y + step.dy;
+            if (inside(nx, ny, request.cols, request.rows))
+                test(nodes.at(nx, ny), step, index);
+        }
+    }
+    // A key's order in place.
+    const Word orderBits = ((Word{1} << fShift) - 1) & ~Word{kStepMask};
+    for (; cheaper != 0; cheaper &= cheaper - 1) {
+        const int index = __builtin_ctz(cheaper);
+        const Step& step = kSteps[index];
+        Word& node = *around[index];
+        const bool fresh = node == Grid::kFree;
+        Word order = node & orderBits;
+        if (fresh) {
+            order = Word{cellOfOrder.size()} << kStepBits;
+            cellOfOrder.push_back(cellOf(x + step.dx, y + step.dy));
+        }
+        node = static_cast<Word>(neighbourF(step)) << fShift | order | static_cast<Word>(index);
+        if (fresh)
+            openSet.push(node);
+        else
+            openSet.decrease(node);
+    }
+}
+
+template <class Word>
+void AStarSearch<Word>::buildPath(int x, int y, std::vector<pathFind::Point>& path) {
+    while (x != request.startX || y != request.startY) {
+        path.push_back({static_cast<uint16_t>(x), static_cast<uint16_t>(y)});
+        const Step& step = kSteps[static_cast<int>(nodes.at(x, y))];
+        x -= step.dx;
+        y -= step.dy;
+    }
+}
+
+template class AStarSearch<uint64_t>;
+template class AStarSearch<unsigned __int128>;
