@@ -106,6 +106,25 @@ TEST_F(EngineLoop, ScheduledUpdatesRunEachFrameUntilUnscheduled) {
     EXPECT_EQ(ticks, 2);
 }
 
+TEST_F(EngineLoop, CallbacksScheduledDuringAFrameRunFromTheNextOne) {
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    std::vector<std::string> calls;
+    int first = 0;
+    int second = 0;
+    scheduler->scheduleUpdate(&first, [&](float) {
+        calls.push_back("first");
+        // Replaces the running callback and adds another; both wait for the next frame.
+        scheduler->scheduleUpdate(&first, [&](float) { calls.push_back("first again"); });
+        scheduler->scheduleUpdate(&second, [&](float) { calls.push_back("second"); });
+    });
+    step();
+    EXPECT_EQ(calls, (std::vector<std::string>{"first"}));
+    step();
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "first again", "second"}));
+    scheduler->unscheduleUpdate(&first);
+    scheduler->unscheduleUpdate(&second);
+}
+
 TEST_F(EngineLoop, ReplacedSceneRunsFromTheNextFrame) {
     Director* director = Director::getInstance();
     Scene* scene = Scene::create();

@@ -52,6 +52,7 @@ private:
     };
 
     std::vector<UpdateEntry> _updates;
+    std::vector<UpdateEntry> _addedUpdates;
     std::vector<ScriptEntry> _scriptEntries;
     unsigned int _nextScriptEntryId = 0;
     bool _updating = false;

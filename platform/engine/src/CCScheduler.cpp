@@ -9,6 +9,12 @@ namespace cocos2d {
 Scheduler::~Scheduler() = default;
 
 void Scheduler::scheduleUpdate(void* target, UpdateCallback callback) {
+    if (_updating) {
+        // A callback may be running: the change waits for the end of this frame's updates.
+        unscheduleUpdate(target);
+        _addedUpdates.push_back({target, std::move(callback), false});
+        return;
+    }
     for (auto& entry : _updates) {
         if (entry.target == target && !entry.removed) {
             entry.callback = std::move(callback);
@@ -19,9 +25,11 @@ void Scheduler::scheduleUpdate(void* target, UpdateCallback callback) {
 }
 
 void Scheduler::unscheduleUpdate(void* target) {
-    for (auto& entry : _updates) {
-        if (entry.target == target)
-            entry.removed = true;
+    for (auto* entries : {&_updates, &_addedUpdates}) {
+        for (auto& entry : *entries) {
+            if (entry.target == target)
+                entry.removed = true;
+        }
     }
     if (!_updating)
         sweep();
@@ -52,13 +60,10 @@ void Scheduler::removeAllFunctionsToBePerformedInCocosThread() {
 
 void Scheduler::update(float dt) {
     _updating = true;
-    // Entries added during this frame start at the next one.
-    const size_t updateCount = _updates.size();
-    for (size_t i = 0; i < updateCount; ++i) {
-        if (!_updates[i].removed) {
-            UpdateCallback callback = _updates[i].callback;
-            callback(dt);
-        }
+    // Callbacks added during this frame join at its end, so _updates stays put meanwhile.
+    for (UpdateEntry& entry : _updates) {
+        if (!entry.removed)
+            entry.callback(dt);
     }
     const size_t scriptCount = _scriptEntries.size();
     for (size_t i = 0; i < scriptCount; ++i) {
@@ -76,6 +81,11 @@ void Scheduler::update(float dt) {
     }
     _updating = false;
     sweep();
+    for (UpdateEntry& entry : _addedUpdates) {
+        if (!entry.removed)
+            _updates.push_back(std::move(entry));
+    }
+    _addedUpdates.clear();
 
     std::vector<std::function<void()>> functions;
     {
@@ -87,8 +97,10 @@ void Scheduler::update(float dt) {
 }
 
 void Scheduler::unscheduleAll() {
-    for (auto& entry : _updates)
-        entry.removed = true;
+    for (auto* entries : {&_updates, &_addedUpdates}) {
+        for (auto& entry : *entries)
+            entry.removed = true;
+    }
     for (auto& entry : _scriptEntries)
         entry.removed = true;
     if (!_updating)
