@@ -72,6 +72,8 @@ private:
     std::string _writablePath;
     std::vector<std::string> _searchPaths;
     std::vector<std::string> _resolutions;
+    // The folders tried in a lookup: the order with "/" added, then the plain folder.
+    std::vector<std::string> _resolutionFolders{""};
     KeyAndSign _keyAndSign;
     KeyAndSign _defaultKeyAndSign;
 

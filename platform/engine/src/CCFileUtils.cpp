@@ -3,6 +3,7 @@
 #include "CCConsole.h"
 #include "xxtea.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -97,6 +98,11 @@ void FileUtils::addSearchPath(const std::string& path, bool front) {
 
 void FileUtils::setSearchResolutionsOrder(const std::vector<std::string>& order) {
     _resolutions = order;
+    _resolutionFolders.clear();
+    for (const std::string& resolution : order)
+        _resolutionFolders.push_back(withSlash(resolution));
+    if (std::find(order.begin(), order.end(), "") == order.end())
+        _resolutionFolders.emplace_back();
     purgeCachedEntries();
 }
 
@@ -119,15 +125,10 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) const {
     const size_t slash = filename.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "" : filename.substr(0, slash + 1);
     const std::string file = slash == std::string::npos ? filename : filename.substr(slash + 1);
-    bool plainListed = false;
-    for (const std::string& resolution : _resolutions)
-        plainListed = plainListed || resolution.empty();
     for (const std::string& searchPath : _searchPaths) {
         const std::string base = resolveSearchPath(searchPath) + folder;
-        const size_t tries = _resolutions.size() + (plainListed ? 0 : 1);
-        for (size_t i = 0; i < tries; ++i) {
-            const std::string resolution = i < _resolutions.size() ? _resolutions[i] : "";
-            std::string candidate = base + (resolution.empty() ? "" : withSlash(resolution)) + file;
+        for (const std::string& resolution : _resolutionFolders) {
+            std::string candidate = base + resolution + file;
             if (isRegularFile(candidate)) {
                 std::lock_guard<std::mutex> lock(_cacheMutex);
                 _fullPathCache.emplace(filename, candidate);
