@@ -223,6 +223,10 @@ TEST(LuaStack, EngineBindingsGiveTheWrongCountAndConversionErrors) {
          "cc.Node:setTag has wrong number of arguments: 0, was expecting 1 \n"},
         {"cc.Node:create():setTag('x')",
          "invalid arguments in function 'lua_cocos2dx_Node_setTag'"},
+        {"cc.Director:getInstance():runWithScene(5)",
+         "invalid arguments in function 'lua_cocos2dx_Director_runWithScene'"},
+        {"cc.Director:getInstance():replaceScene()",
+         "cc.Director:replaceScene has wrong number of arguments: 0, was expecting 1 \n"},
         {"cc.Director.getInstance()",
          "cc.Director:getInstance has wrong number of arguments: -1, was expecting 0\n "},
     };

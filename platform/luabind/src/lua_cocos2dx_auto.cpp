@@ -171,26 +171,25 @@ int lua_cocos2dx_Director_getRunningScene(lua_State* L) {
     return 1;
 }
 
-int sceneArgument(lua_State* L, const char* luaName, const char* function, Scene** scene) {
+// Runs op with the one scene argument of a Director method; the object itself is returned.
+template <class Op> int withScene(lua_State* L, const char* luaName, const char* function, Op op) {
     if (argc(L) != 1)
         return wrongCount(L, luaName, argc(L), 1);
-    if (!luaval_to_object<Scene>(L, 2, "cc.Scene", scene))
+    Scene* scene = nullptr;
+    if (!luaval_to_object<Scene>(L, 2, "cc.Scene", &scene))
         return invalidArguments(L, function);
-    return 1;
+    op(self<Director>(L), scene);
+    return returnSelf(L);
 }
 
 int lua_cocos2dx_Director_runWithScene(lua_State* L) {
-    Scene* scene = nullptr;
-    sceneArgument(L, "cc.Director:runWithScene", "lua_cocos2dx_Director_runWithScene", &scene);
-    self<Director>(L)->runWithScene(scene);
-    return returnSelf(L);
+    return withScene(L, "cc.Director:runWithScene", "lua_cocos2dx_Director_runWithScene",
+                     [](Director* director, Scene* scene) { director->runWithScene(scene); });
 }
 
 int lua_cocos2dx_Director_replaceScene(lua_State* L) {
-    Scene* scene = nullptr;
-    sceneArgument(L, "cc.Director:replaceScene", "lua_cocos2dx_Director_replaceScene", &scene);
-    self<Director>(L)->replaceScene(scene);
-    return returnSelf(L);
+    return withScene(L, "cc.Director:replaceScene", "lua_cocos2dx_Director_replaceScene",
+                     [](Director* director, Scene* scene) { director->replaceScene(scene); });
 }
 
 int lua_cocos2dx_Director_getWinSize(lua_State* L) {
