@@ -334,6 +334,7 @@ int register_all_cocos2dx(lua_State* L) {
     registerClass<Sprite>(L, engineClass("Sprite"), "cc.Node", {});
     registerClass<DrawNode>(L, engineClass("DrawNode"), "cc.Node", {});
     registerClass<Texture2D>(L, engineClass("Texture2D"), "cc.Ref", {});
+    registerClass<FontAtlas>(L, engineClass("FontAtlas"), "cc.Ref", {});
     registerClass<Action>(L, engineClass("Action"), "cc.Ref", {});
     registerClass<FiniteTimeAction>(L, engineClass("FiniteTimeAction"), "cc.Action", {});
     registerClass<ActionInterval>(L, engineClass("ActionInterval"), "cc.FiniteTimeAction", {});
