@@ -5,6 +5,7 @@
 #include "CCFileUtils.h"
 #include "CCFontAtlas.h"
 #include "CCFontAtlasCache.h"
+#include "CCSprite.h"
 #include "LabelBatchString.h"
 #include "LabelGlyphPrograms.h"
 

@@ -179,8 +179,7 @@ void LabelBatchString::applyDirtyFlags() {
         if (dirty & DIRTY_POSITION)
             glyph->setPosition(_position + _glyphOffsets[i] + _alignmentOffset);
         if (dirty & DIRTY_VISIBLE)
-            // Hidden while unlisted, where no visit would place it.
-            glyph->setVisible(_visible && _list == owner);
+            glyph->setVisible(_visible);
         // Re-sorting the node's children is only needed for a real change.
         if ((dirty & DIRTY_LOCAL_Z) && glyph->getLocalZOrder() != _localZOrder)
             glyph->setLocalZOrder(_localZOrder);

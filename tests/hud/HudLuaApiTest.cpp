@@ -29,7 +29,7 @@ protected:
 struct Row {
     const char* chunk;
     std::vector<std::string> values;
-    const char* error; // the start of the error text, when the chunk must fail
+    const char* error = nullptr; // a part of the error text, when the chunk must fail
 };
 
 } // namespace

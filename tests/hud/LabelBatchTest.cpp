@@ -302,13 +302,18 @@ TEST_F(LabelBatchTest, PurgeEmptiesNodesUntilTheResetRebuildsThemWithTheirOwnAtl
 
     int checked = 0;
     // Before the nodes hear the reset (their listeners come at priority 2).
-    auto* probe = EventListenerCustom::create(FontAtlas::CMD_RESET_FONTATLAS, [&](EventCustom*) {
-        EXPECT_EQ(plain->getFontAtlas(), nullptr);
-        EXPECT_EQ(outlined->getFontAtlas(), nullptr);
-        EXPECT_TRUE(a->getGlyphs().empty());
-        EXPECT_EQ(a->getContentSize(), Size::ZERO);
-        ++checked;
-    });
+    auto* probe =
+        EventListenerCustom::create(FontAtlas::CMD_RESET_FONTATLAS, [&](EventCustom* event) {
+            LabelBatchNode* purged = event->getUserData() == plainAtlas     ? plain
+                                     : event->getUserData() == outlineAtlas ? outlined
+                                                                            : nullptr;
+            if (purged == nullptr)
+                return;
+            EXPECT_EQ(purged->getFontAtlas(), nullptr);
+            EXPECT_TRUE(purged->getLabelStrings()[0]->getGlyphs().empty());
+            EXPECT_EQ(purged->getLabelStrings()[0]->getContentSize(), Size::ZERO);
+            ++checked;
+        });
     Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(probe, 1);
     Director::getInstance()->purgeCachedData();
     EXPECT_EQ(checked, 2);
@@ -332,4 +337,34 @@ TEST_F(LabelBatchTest, EventsOfAnotherAtlasAreIgnored) {
     events->dispatchCustomEvent(FontAtlas::CMD_RESET_FONTATLAS, &elsewhere);
     EXPECT_NE(mono->getFontAtlas(), nullptr);
     EXPECT_EQ(text->getGlyphs().size(), 4u);
+}
+
+TEST_F(LabelBatchTest, AnAtlasPurgeDuringARebuildWaitsForItsEnd) {
+    LabelBatchNode* mono = node();
+    LabelBatchString* text = mono->createLabelString(0, 2);
+    text->setString("ab");
+    FontAtlas* atlas = mono->getFontAtlas();
+    // The atlas logs a missing glyph in the middle of the rebuild; the purge comes right then.
+    bool purged = false;
+    setLogSink([&](const std::string& line) {
+        if (!purged && line.find("no glyph") != std::string::npos) {
+            purged = true;
+            Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(
+                FontAtlas::CMD_PURGE_FONTATLAS, atlas);
+        }
+    });
+    text->setString("cd\xf4\x8f\xbf\xbd"
+                    "e");
+    setLogSink(nullptr);
+    ASSERT_TRUE(purged);
+    // The rebuild ran to its end, then the purge emptied the node.
+    EXPECT_EQ(mono->getFontAtlas(), nullptr);
+    EXPECT_TRUE(text->getGlyphs().empty());
+    EXPECT_TRUE(text->getGlyphOffsets().empty());
+
+    Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(
+        FontAtlas::CMD_RESET_FONTATLAS, atlas);
+    EXPECT_NE(mono->getFontAtlas(), nullptr);
+    EXPECT_EQ(text->getGlyphs().size(), 3u);
+    frame();
 }

@@ -1,11 +1,14 @@
 #include "ActorMoveTo.h"
+#include "CCActionManager.h"
 #include "CustomTexture2D.h"
 #include "HudTestSupport.h"
 #include "LuaSprite.h"
 #include "UnderLineComponent.h"
+#include "tolua_fix.h"
 #include "ui/UIText.h"
 
 #include <climits>
+#include <cmath>
 
 using namespace cocos2d;
 
@@ -282,13 +285,15 @@ TEST_F(SmallNodesTest, ActorMoveToFromLua) {
 }
 
 TEST_F(SmallNodesTest, ARunningActorMoveToKeepsItsTargetAlive) {
-    harness.runLuaValues(R"(
-        reached = nil
-        local walker = cc.Node:create()
-        walker:runAction(ActorMoveTo:create(0.05, {x = 30, y = 0}, function(x, y)
-            reached = x
-        end))
-    )");
+    harness.runLuaValues("reports = 0 function reach() reports = reports + 1 end");
+    lua_State* L = harness.luaState();
+    lua_getglobal(L, "reach");
+    const int handler = toluafix_ref_function(L, -1, 0);
+    lua_pop(L, 1);
+    // Nobody but the action holds the walker once the frame's pool drains.
+    Node* walker = Node::create();
+    walker->runAction(ActorMoveTo::create(Vec2(30, 0), handler, 0.05f));
+    Director::getInstance()->getActionManager()->resumeTarget(walker);
     frame(6);
-    EXPECT_EQ(harness.runLuaValues("return reached"), std::vector<std::string>{"30"});
+    EXPECT_EQ(harness.runLuaValues("return reports"), std::vector<std::string>{"4"});
 }
