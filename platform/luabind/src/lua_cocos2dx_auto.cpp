@@ -287,6 +287,7 @@ int register_all_cocos2dx(lua_State* L) {
     registerClass<Sprite>(L, "Sprite", "cc.Sprite", "cc.Node", {});
     registerClass<DrawNode>(L, "DrawNode", "cc.DrawNode", "cc.Node", {});
     registerClass<Texture2D>(L, "Texture2D", "cc.Texture2D", "cc.Ref", {});
+    registerClass<FontAtlas>(L, "FontAtlas", "cc.FontAtlas", "cc.Ref", {});
     registerClass<Action>(L, "Action", "cc.Action", "cc.Ref", {});
     registerClass<FiniteTimeAction>(L, "FiniteTimeAction", "cc.FiniteTimeAction", "cc.Action", {});
     registerClass<ActionInterval>(L, "ActionInterval", "cc.ActionInterval", "cc.FiniteTimeAction",
