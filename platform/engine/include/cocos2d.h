@@ -9,6 +9,9 @@
 #include "CCData.h"
 #include "CCDirector.h"
 #include "CCEventDispatcher.h"
+#include "CCFontAtlas.h"
+#include "CCFontAtlasCache.h"
+#include "CCFontFreeType.h"
 #include "CCFileUtils.h"
 #include "CCGLView.h"
 #include "CCGeometry.h"
@@ -16,6 +19,7 @@
 #include "CCRef.h"
 #include "CCScheduler.h"
 #include "CCScriptSupport.h"
+#include "CCTTFConfig.h"
 #include "ccUTF8.h"
 
 #define USING_NS_CC using namespace cocos2d

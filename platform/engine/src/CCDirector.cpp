@@ -2,6 +2,7 @@
 
 #include "CCAction.h"
 #include "CCEventDispatcher.h"
+#include "CCFontAtlasCache.h"
 #include "CCGLView.h"
 #include "CCNode.h"
 #include "CCScheduler.h"
@@ -61,6 +62,10 @@ Size Director::getWinSize() const {
         return Size::ZERO;
     const Size& design = _openGLView->getDesignResolutionSize();
     return design.width > 0 && design.height > 0 ? design : _openGLView->getFrameSize();
+}
+
+void Director::purgeCachedData() {
+    FontAtlasCache::purgeCachedData();
 }
 
 void Director::mainLoop() {

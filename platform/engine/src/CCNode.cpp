@@ -187,6 +187,19 @@ void Sprite::setTexture(Texture2D* texture) {
     _texture = texture;
 }
 
+bool Texture2D::initWithData(const void* data, ssize_t dataLen, PixelFormat pixelFormat,
+                             int pixelsWide, int pixelsHigh, const Size& contentSize) {
+    (void)data, (void)dataLen, (void)pixelFormat, (void)contentSize;
+    _pixelsWide = pixelsWide;
+    _pixelsHigh = pixelsHigh;
+    return true;
+}
+
+bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int width, int height) {
+    (void)data, (void)offsetX, (void)offsetY, (void)width, (void)height;
+    return true;
+}
+
 DrawNode* DrawNode::create() {
     auto* node = new DrawNode();
     node->autorelease();

@@ -1,57 +1,66 @@
 #include "lua_cocos2dx_ui_auto.hpp"
 
-#include "engine_binding.h"
+#include "LuaBinding.h"
 #include "ui/CocosGUI.h"
 
 using namespace cocos2d;
 using namespace cocos2d::ui;
-using namespace engine_binding;
+using namespace luabinding;
 
 namespace {
 
+const BoundClass kWidget("ccui.Widget", "Widget", "lua_cocos2dx_ui_Widget_");
+
 int lua_cocos2dx_ui_Widget_create(lua_State* L) {
-    if (argc(L) != 0)
-        return wrongCountStatic(L, "ccui.Widget:create", argc(L), 0);
-    object_to_luaval<Widget>(L, "ccui.Widget", Widget::create());
-    return 1;
+    return bind(L, kWidget, __func__, [](Call& call) {
+        if (call.count() != 0)
+            return call.wrongStaticCount(0);
+        return call.returnObject(Widget::create(), kWidget.luaName());
+    });
 }
 
 int lua_cocos2dx_ui_Widget_setEnabled(lua_State* L) {
-    if (argc(L) != 1)
-        return wrongCount(L, "ccui.Widget:setEnabled", argc(L), 1);
-    bool enabled = false;
-    if (!luaval_to_boolean(L, 2, &enabled))
-        return invalidArguments(L, "lua_cocos2dx_ui_Widget_setEnabled");
-    self<Widget>(L)->setEnabled(enabled);
-    return returnSelf(L);
+    return bind(L, kWidget, __func__, [L](Call& call) {
+        if (call.count() != 1)
+            return call.wrongCount(1);
+        bool enabled = false;
+        if (!luaval_to_boolean(L, 2, &enabled))
+            return call.invalidArguments();
+        call.object<Widget>()->setEnabled(enabled);
+        return call.returnSelf();
+    });
 }
 
 int lua_cocos2dx_ui_Widget_isEnabled(lua_State* L) {
-    if (argc(L) != 0)
-        return wrongCount(L, "ccui.Widget:isEnabled", argc(L), 0);
-    tolua_pushboolean(L, self<Widget>(L)->isEnabled());
-    return 1;
+    return bind(L, kWidget, __func__, [](Call& call) {
+        if (call.count() != 0)
+            return call.wrongCount(0);
+        return call.returnBoolean(call.object<Widget>()->isEnabled());
+    });
 }
 
 int lua_cocos2dx_ui_Widget_setTouchEnabled(lua_State* L) {
-    if (argc(L) != 1)
-        return wrongCount(L, "ccui.Widget:setTouchEnabled", argc(L), 1);
-    bool enabled = false;
-    if (!luaval_to_boolean(L, 2, &enabled))
-        return invalidArguments(L, "lua_cocos2dx_ui_Widget_setTouchEnabled");
-    self<Widget>(L)->setTouchEnabled(enabled);
-    return returnSelf(L);
+    return bind(L, kWidget, __func__, [L](Call& call) {
+        if (call.count() != 1)
+            return call.wrongCount(1);
+        bool enabled = false;
+        if (!luaval_to_boolean(L, 2, &enabled))
+            return call.invalidArguments();
+        call.object<Widget>()->setTouchEnabled(enabled);
+        return call.returnSelf();
+    });
 }
 
 int lua_cocos2dx_ui_Widget_isTouchEnabled(lua_State* L) {
-    if (argc(L) != 0)
-        return wrongCount(L, "ccui.Widget:isTouchEnabled", argc(L), 0);
-    tolua_pushboolean(L, self<Widget>(L)->isTouchEnabled());
-    return 1;
+    return bind(L, kWidget, __func__, [](Call& call) {
+        if (call.count() != 0)
+            return call.wrongCount(0);
+        return call.returnBoolean(call.object<Widget>()->isTouchEnabled());
+    });
 }
 
 void registerWidget(lua_State* L) {
-    registerClass<Widget>(L, "Widget", "ccui.Widget", "cc.Node",
+    registerClass<Widget>(L, kWidget, "cc.Node",
                           {{"create", lua_cocos2dx_ui_Widget_create},
                            {"setEnabled", lua_cocos2dx_ui_Widget_setEnabled},
                            {"isEnabled", lua_cocos2dx_ui_Widget_isEnabled},
