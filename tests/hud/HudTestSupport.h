@@ -20,6 +20,15 @@ protected:
     cocos2d::Scene* scene() const { return _scene; }
     void frame(int count = 1) { harness.stepFrame(count); }
 
+    // The frame drawn last, read back from the headless target; (x, y) in world pixels, y up.
+    struct Frame {
+        int width = 0;
+        int height = 0;
+        std::vector<unsigned char> rgba;
+        cocos2d::Color4B at(int x, int y) const;
+    };
+    Frame drawFrame();
+
     testsupport::HostHarness harness;
 
 private:
