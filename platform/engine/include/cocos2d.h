@@ -2,6 +2,9 @@
 
 // The engine's public interface, as the client uses it.
 #include "CCAction.h"
+#include "CCActionInstant.h"
+#include "CCActionInterval.h"
+#include "CCActionManager.h"
 #include "CCApplication.h"
 #include "CCAsyncTaskPool.h"
 #include "CCConfiguration.h"

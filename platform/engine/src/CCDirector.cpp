@@ -1,6 +1,6 @@
 #include "CCDirector.h"
 
-#include "CCAction.h"
+#include "CCActionManager.h"
 #include "CCEventDispatcher.h"
 #include "CCFontAtlasCache.h"
 #include "CCGLView.h"
@@ -125,6 +125,7 @@ void Director::reset() {
         scene->cleanup();
         scene->release();
     }
+    _actionManager->removeAllActions();
     _scheduler->unscheduleAll();
     _scheduler->scheduleUpdate(_actionManager, [this](float dt) { _actionManager->update(dt); });
     _eventDispatcher->removeAllEventListeners();
