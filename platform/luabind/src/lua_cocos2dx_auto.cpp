@@ -1,5 +1,6 @@
 #include "lua_cocos2dx_auto.hpp"
 
+#include "LuaRegistrationHooks.h"
 #include "cocos2d.h"
 #include "engine_binding.h"
 #include "lua_cocos2dx_actions.h"
@@ -357,5 +358,6 @@ int register_all_cocos2dx(lua_State* L) {
 
     tolua_endmodule(L);
     tolua_endmodule(L);
+    runLuaRegistrations(LuaRegistrationHook::Cocos2dx, L);
     return 1;
 }
