@@ -4,6 +4,7 @@
 #include "CCLuaEngine.h"
 #include "LuaBinding.h"
 #include "LuaScriptHandlerMgr.h"
+#include "netClient.h"
 
 using namespace luabinding;
 
@@ -16,6 +17,7 @@ LuaBridgeCtl::LuaBridgeCtl() {
     switches[4] = cocos2d::Configuration::getInstance()->supportsETC2() ? 1 : 0;
     switches[5] = 3;
     switches[7] = 1;
+    netClient::SetModuleSwitches(this);
 }
 
 void LuaBridgeCtl::SetModulesSwitch(int index, int32_t value) {
