@@ -297,3 +297,44 @@ TEST_F(SmallNodesTest, ARunningActorMoveToKeepsItsTargetAlive) {
     frame(6);
     EXPECT_EQ(harness.runLuaValues("return reports"), std::vector<std::string>{"4"});
 }
+
+TEST_F(SmallNodesTest, ToolsUiFromLua) {
+    const auto values = harness.runLuaValues(R"(
+        local text = ccui.Text:create()
+        text:setTextColor({r = 255, g = 0, b = 0, a = 128})
+        local color = text:getTextColor()
+        local line = UnderLineComponent:create()
+        local texture = CustomTexture2D:create(4, 2, {r = 1})
+        return tolua.type(text), color.r, color.a, tolua.type(line), line:init(),
+               line:attachToNode(text) == line, line:attachToNode(nil) == line,
+               tolua.type(texture), CustomTexture2D:create(0, 2, {}),
+               texture:SetData(0, 0, {g = 9}) == texture, texture:UpdateTexture() == texture
+    )");
+    EXPECT_EQ(values, (std::vector<std::string>{"ccui.Text", "255", "128", "UnderLineComponent",
+                                                "true", "true", "true", "CustomTexture2D", "nil",
+                                                "true", "true"}));
+    const struct {
+        const char* chunk;
+        const char* error;
+    } failures[] = {
+        {"UnderLineComponent:create():attachToNode(5)",
+         "UnderLineComponent:attachToNode has wrong number of arguments: 1, was expecting 1 \n"},
+        {"UnderLineComponent:create():attachToNode(cc.Node:create(), 3)",
+         "UnderLineComponent:attachToNode has wrong number of arguments: 2, was expecting 1 \n"},
+        {"UnderLineComponent:create(1)",
+         "UnderLineComponent:create has wrong number of arguments: 1, was expecting 0\n "},
+        {"CustomTexture2D:create(4, 4)",
+         "CustomTexture2D:create has wrong number of arguments: 2, was expecting 3\n "},
+        {"CustomTexture2D:create(4, 4, {}):SetData(1, 1)",
+         "CustomTexture2D:SetData has wrong number of arguments: 2, was expecting 3 \n"},
+        {"CustomTexture2D:create(4, 4, {}):SetSquareData(1, 1, 'x', {})",
+         "invalid arguments in function 'lua_mmorpg_tools_ui_CustomTexture2D_SetSquareData'"},
+        {"CustomTexture2D.ResetData(cc.Node:create(), {})",
+         "invalid 'self' in function 'lua_mmorpg_tools_ui_CustomTexture2D_ResetData'"},
+    };
+    for (const auto& failure : failures) {
+        const auto result = harness.runLua(failure.chunk);
+        EXPECT_NE(result.error.find(failure.error), std::string::npos)
+            << failure.chunk << ": " << result.error;
+    }
+}
