@@ -1,6 +1,7 @@
 #include "CustomTexture2D.h"
 
 #include "CCConsole.h"
+#include "CCImage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,9 +10,6 @@
 using namespace cocos2d;
 
 namespace {
-
-// The largest side any texture may have.
-constexpr int kMaxSide = 16384;
 
 void store(uint8_t* at, const Color4B& color) {
     at[0] = color.r;
@@ -23,7 +21,8 @@ void store(uint8_t* at, const Color4B& color) {
 } // namespace
 
 CustomTexture2D* CustomTexture2D::create(int width, int height, const Color4B& color) {
-    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
+    // Larger sides than any texture may have are refused before the buffer is made.
+    if (width <= 0 || height <= 0 || width > Image::MAX_SIDE || height > Image::MAX_SIDE)
         return nullptr;
     auto* texture = new CustomTexture2D();
     const int64_t bytes = int64_t{width} * height * 4;
