@@ -34,7 +34,8 @@ public:
     Renderer* getRenderer() const { return _renderer.get(); }
     TextureCache* getTextureCache() const { return _textureCache; }
 
-    // Drops what the caches hold that nothing else uses.
+    // Drops cached data that can be made again: font atlases hear their purge and reset,
+    // textures and program states that nothing else uses go.
     void purgeCachedData();
 
     void runWithScene(Scene* scene);

@@ -2,6 +2,9 @@
 
 // The engine's public interface, as the client uses it.
 #include "CCAction.h"
+#include "CCActionInstant.h"
+#include "CCActionInterval.h"
+#include "CCActionManager.h"
 #include "CCApplication.h"
 #include "CCAsyncTaskPool.h"
 #include "CCCamera.h"
@@ -12,6 +15,9 @@
 #include "CCDrawNode.h"
 #include "CCEventDispatcher.h"
 #include "CCFileUtils.h"
+#include "CCFontAtlas.h"
+#include "CCFontAtlasCache.h"
+#include "CCFontFreeType.h"
 #include "CCGL.h"
 #include "CCGLProgram.h"
 #include "CCGLProgramState.h"
@@ -27,6 +33,7 @@
 #include "CCScriptSupport.h"
 #include "CCSprite.h"
 #include "CCSpriteFrame.h"
+#include "CCTTFConfig.h"
 #include "CCTexture2D.h"
 #include "CCTextureCache.h"
 #include "ccTypes.h"

@@ -1,7 +1,8 @@
 #include "CCDirector.h"
 
-#include "CCAction.h"
+#include "CCActionManager.h"
 #include "CCEventDispatcher.h"
+#include "CCFontAtlasCache.h"
 #include "CCGLProgramState.h"
 #include "CCGLView.h"
 #include "CCRenderer.h"
@@ -68,7 +69,8 @@ Vec2 Director::getVisibleOrigin() const {
 }
 
 void Director::purgeCachedData() {
-    // The font-atlas cache is purged here too, once it exists.
+    // Font atlases first: their purge lets go of glyph textures and programs.
+    FontAtlasCache::purgeCachedData();
     _textureCache->removeUnusedTextures();
     GLProgramState::removeUnusedSharedStates();
 }
@@ -140,6 +142,7 @@ void Director::reset() {
         scene->cleanup();
         scene->release();
     }
+    _actionManager->removeAllActions();
     _scheduler->unscheduleAll();
     _scheduler->scheduleUpdate(_actionManager, [this](float dt) { _actionManager->update(dt); });
     _eventDispatcher->removeAllEventListeners();

@@ -1,6 +1,7 @@
 #include "CCNode.h"
 
 #include "CCAction.h"
+#include "CCActionManager.h"
 #include "CCCamera.h"
 #include "CCDirector.h"
 #include "CCScene.h"
@@ -289,12 +290,14 @@ void Node::unscheduleUpdate() {
 
 void Node::onEnter() {
     _running = true;
+    Director::getInstance()->getActionManager()->resumeTarget(this);
     for (Node* child : _children)
         child->onEnter();
 }
 
 void Node::onExit() {
     _running = false;
+    Director::getInstance()->getActionManager()->pauseTarget(this);
     for (Node* child : _children)
         child->onExit();
 }
