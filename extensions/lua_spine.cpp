@@ -67,10 +67,10 @@ int setTimeScale(lua_State* L) {
     tolua_Error err;
     if (!tolua_isusertype(L, 1, kRenderer, 0, &err) || !tolua_isnumber(L, 2, 0, &err) ||
         !tolua_isnoobj(L, 3, &err))
-        return argumentError(L, "setTimeScale", &err);
+        return argumentError(L, __func__, &err);
     SkeletonRenderer* node = self<SkeletonRenderer>(L);
     if (node == nullptr)
-        return invalidSelf(L, "setTimeScale");
+        return invalidSelf(L, __func__);
     node->setTimeScale(float(tolua_tonumber(L, 2, 0)));
     return 0;
 }
@@ -78,10 +78,10 @@ int setTimeScale(lua_State* L) {
 int getTimeScale(lua_State* L) {
     tolua_Error err;
     if (!tolua_isusertype(L, 1, kConstRenderer, 0, &err) || !tolua_isnoobj(L, 2, &err))
-        return argumentError(L, "getTimeScale", &err);
+        return argumentError(L, __func__, &err);
     const SkeletonRenderer* node = self<SkeletonRenderer>(L);
     if (node == nullptr)
-        return invalidSelf(L, "getTimeScale");
+        return invalidSelf(L, __func__);
     tolua_pushnumber(L, lua_Number(node->getTimeScale()));
     return 1;
 }
@@ -111,19 +111,19 @@ template <bool (SkeletonRenderer::*Get)() const> int getFlag(lua_State* L, const
 }
 
 int setDebugSlotsEnabled(lua_State* L) {
-    return setFlag<&SkeletonRenderer::setDebugSlotsEnabled>(L, "setDebugSlotsEnabled");
+    return setFlag<&SkeletonRenderer::setDebugSlotsEnabled>(L, __func__);
 }
 
 int getDebugSlotsEnabled(lua_State* L) {
-    return getFlag<&SkeletonRenderer::getDebugSlotsEnabled>(L, "getDebugSlotsEnabled");
+    return getFlag<&SkeletonRenderer::getDebugSlotsEnabled>(L, __func__);
 }
 
 int setDebugBonesEnabled(lua_State* L) {
-    return setFlag<&SkeletonRenderer::setDebugBonesEnabled>(L, "setDebugBonesEnabled");
+    return setFlag<&SkeletonRenderer::setDebugBonesEnabled>(L, __func__);
 }
 
 int getDebugBonesEnabled(lua_State* L) {
-    return getFlag<&SkeletonRenderer::getDebugBonesEnabled>(L, "getDebugBonesEnabled");
+    return getFlag<&SkeletonRenderer::getDebugBonesEnabled>(L, __func__);
 }
 
 // The four skeleton operations without arguments.
@@ -144,59 +144,47 @@ void setToSetupPoseOf(spSkeleton* skeleton) {
 }
 
 int updateWorldTransform(lua_State* L) {
-    return skeletonOperation<spSkeleton_updateWorldTransform>(L, "updateWorldTransform");
+    return skeletonOperation<spSkeleton_updateWorldTransform>(L, __func__);
 }
 
 int setToSetupPose(lua_State* L) {
-    return skeletonOperation<setToSetupPoseOf>(L, "setToSetupPose");
+    return skeletonOperation<setToSetupPoseOf>(L, __func__);
 }
 
 int setBonesToSetupPose(lua_State* L) {
-    return skeletonOperation<spSkeleton_setBonesToSetupPose>(L, "setBonesToSetupPose");
+    return skeletonOperation<spSkeleton_setBonesToSetupPose>(L, __func__);
 }
 
 int setSlotsToSetupPose(lua_State* L) {
-    return skeletonOperation<spSkeleton_setSlotsToSetupPose>(L, "setSlotsToSetupPose");
+    return skeletonOperation<spSkeleton_setSlotsToSetupPose>(L, __func__);
 }
 
-// setSkin(const std::string&): reached only when the text form's test fails.
-int setSkinString(lua_State* L) {
+// The string-object forms of the two methods registered twice: reached only when the text
+// form's test fails.
+namespace string_form {
+
+int setSkin(lua_State* L) {
     tolua_Error err;
     if (!tolua_isusertype(L, 1, kRenderer, 0, &err) || !tolua_isstring(L, 2, 0, &err) ||
         !tolua_isnoobj(L, 3, &err))
-        return argumentError(L, "setSkin", &err);
+        return argumentError(L, __func__, &err);
     SkeletonRenderer* node = self<SkeletonRenderer>(L);
     if (node == nullptr)
-        return invalidSelf(L, "setSkin");
+        return invalidSelf(L, __func__);
     const std::string skinName = text(L, 2);
     tolua_pushboolean(L, node->setSkin(skinName));
     tolua_pushstring(L, skinName.c_str());
     return 2;
 }
 
-// setSkin(const char*): nil selects no skin.
-int setSkin(lua_State* L) {
-    tolua_Error err;
-    if (!tolua_isusertype(L, 1, kRenderer, 0, &err) || !tolua_isstring(L, 2, 0, &err) ||
-        !tolua_isnoobj(L, 3, &err))
-        return setSkinString(L);
-    SkeletonRenderer* node = self<SkeletonRenderer>(L);
-    if (node == nullptr)
-        return invalidSelf(L, "setSkin");
-    tolua_pushboolean(L, node->setSkin(tolua_tostring(L, 2, nullptr)));
-    return 1;
-}
-
-// setAttachment(const std::string&, const std::string&): reached only when the text form's
-// test fails.
-int setAttachmentString(lua_State* L) {
+int setAttachment(lua_State* L) {
     tolua_Error err;
     if (!tolua_isusertype(L, 1, kRenderer, 0, &err) || !tolua_isstring(L, 2, 0, &err) ||
         !tolua_isstring(L, 3, 0, &err) || !tolua_isnoobj(L, 4, &err))
-        return argumentError(L, "setAttachment", &err);
+        return argumentError(L, __func__, &err);
     SkeletonRenderer* node = self<SkeletonRenderer>(L);
     if (node == nullptr)
-        return invalidSelf(L, "setAttachment");
+        return invalidSelf(L, __func__);
     const std::string slotName = text(L, 2);
     const std::string attachmentName = text(L, 3);
     tolua_pushboolean(L, node->setAttachment(slotName, attachmentName));
@@ -205,15 +193,30 @@ int setAttachmentString(lua_State* L) {
     return 3;
 }
 
+} // namespace string_form
+
+// setSkin(const char*): nil selects no skin.
+int setSkin(lua_State* L) {
+    tolua_Error err;
+    if (!tolua_isusertype(L, 1, kRenderer, 0, &err) || !tolua_isstring(L, 2, 0, &err) ||
+        !tolua_isnoobj(L, 3, &err))
+        return string_form::setSkin(L);
+    SkeletonRenderer* node = self<SkeletonRenderer>(L);
+    if (node == nullptr)
+        return invalidSelf(L, __func__);
+    tolua_pushboolean(L, node->setSkin(tolua_tostring(L, 2, nullptr)));
+    return 1;
+}
+
 // setAttachment(const std::string&, const char*): a nil attachment name clears the slot.
 int setAttachment(lua_State* L) {
     tolua_Error err;
     if (!tolua_isusertype(L, 1, kRenderer, 0, &err) || !tolua_isstring(L, 2, 0, &err) ||
         !tolua_isstring(L, 3, 0, &err) || !tolua_isnoobj(L, 4, &err))
-        return setAttachmentString(L);
+        return string_form::setAttachment(L);
     SkeletonRenderer* node = self<SkeletonRenderer>(L);
     if (node == nullptr)
-        return invalidSelf(L, "setAttachment");
+        return invalidSelf(L, __func__);
     const std::string slotName = text(L, 2);
     const int found = spSkeleton_setAttachment(node->getSkeleton(), slotName.c_str(),
                                                tolua_tostring(L, 3, nullptr));
@@ -229,7 +232,7 @@ int createWithFile(lua_State* L) {
     if (!tolua_isusertable(L, 1, kAnimation, 0, &err) || !tolua_isstring(L, 2, 0, &err) ||
         !tolua_isstring(L, 3, 0, &err) || !tolua_isnumber(L, 4, 1, &err) ||
         !tolua_isnoobj(L, 5, &err))
-        return argumentError(L, "createWithFile", &err);
+        return argumentError(L, __func__, &err);
     const std::string skeletonDataFile = text(L, 2);
     const std::string atlasFile = text(L, 3);
     const float scale = float(tolua_tonumber(L, 4, 1));
@@ -261,10 +264,10 @@ int setAnimation(lua_State* L) {
     if (!tolua_isusertype(L, 1, kAnimation, 0, &err) || !tolua_isnumber(L, 2, 0, &err) ||
         !tolua_isstring(L, 3, 0, &err) || !tolua_isboolean(L, 4, 0, &err) ||
         !tolua_isnoobj(L, 5, &err))
-        return argumentError(L, "setAnimation", &err);
+        return argumentError(L, __func__, &err);
     SkeletonAnimation* node = self<SkeletonAnimation>(L);
     if (node == nullptr)
-        return invalidSelf(L, "setAnimation");
+        return invalidSelf(L, __func__);
     const std::string name = text(L, 3);
     int index = 0;
     if (trackIndex(L, index))
@@ -278,10 +281,10 @@ int addAnimation(lua_State* L) {
     if (!tolua_isusertype(L, 1, kAnimation, 0, &err) || !tolua_isnumber(L, 2, 0, &err) ||
         !tolua_isstring(L, 3, 0, &err) || !tolua_isboolean(L, 4, 0, &err) ||
         !tolua_isnumber(L, 5, 1, &err) || !tolua_isnoobj(L, 6, &err))
-        return argumentError(L, "addAnimation", &err);
+        return argumentError(L, __func__, &err);
     SkeletonAnimation* node = self<SkeletonAnimation>(L);
     if (node == nullptr)
-        return invalidSelf(L, "addAnimation");
+        return invalidSelf(L, __func__);
     const std::string name = text(L, 3);
     int index = 0;
     if (trackIndex(L, index)) {
@@ -311,21 +314,21 @@ SkeletonAnimation* listenerTarget(lua_State* L, const char* method, int& handler
 
 int setStartListener(lua_State* L) {
     int handler = 0;
-    if (SkeletonAnimation* node = listenerTarget(L, "setStartListener", handler))
+    if (SkeletonAnimation* node = listenerTarget(L, __func__, handler))
         node->setStartListener([handler](int trackIndex) { callHandler(handler, {trackIndex}); });
     return 0;
 }
 
 int setEndListener(lua_State* L) {
     int handler = 0;
-    if (SkeletonAnimation* node = listenerTarget(L, "setEndListener", handler))
+    if (SkeletonAnimation* node = listenerTarget(L, __func__, handler))
         node->setEndListener([handler](int trackIndex) { callHandler(handler, {trackIndex}); });
     return 0;
 }
 
 int setCompleteListener(lua_State* L) {
     int handler = 0;
-    if (SkeletonAnimation* node = listenerTarget(L, "setCompleteListener", handler)) {
+    if (SkeletonAnimation* node = listenerTarget(L, __func__, handler)) {
         node->setCompleteListener([handler](int trackIndex, int loopCount) {
             callHandler(handler, {trackIndex, loopCount});
         });
@@ -366,9 +369,9 @@ int tolua_spine_open(lua_State* L) {
                       {"setToSetupPose", setToSetupPose},
                       {"setBonesToSetupPose", setBonesToSetupPose},
                       {"setSlotsToSetupPose", setSlotsToSetupPose},
-                      {"setSkin", setSkinString},
+                      {"setSkin", string_form::setSkin},
                       {"setSkin", setSkin},
-                      {"setAttachment", setAttachmentString},
+                      {"setAttachment", string_form::setAttachment},
                       {"setAttachment", setAttachment},
                   });
     registerClass(L, "SkeletonAnimation", kAnimation, kRenderer,
