@@ -31,7 +31,6 @@ class AutoreleasePool {
 public:
     void addObject(Ref* object) { _managedObjects.push_back(object); }
     void clear();
-    bool contains(const Ref* object) const;
     size_t size() const { return _managedObjects.size(); }
 
 private:
