@@ -18,6 +18,7 @@
 #include "lua_netmessage.h"
 #include "lua_network_ctl.h"
 #include "lua_scene_module.h"
+#include "lua_spine.h"
 #include "lua_tools_ui.h"
 #include "lua_update_ctl.h"
 #include "lua_userdata.h"
@@ -65,6 +66,7 @@ const RegistrationStep kRegistrationSteps[] = {
     {kBlock, {lua_register_ActorMoveTo}},
     {kBlock, {lua_register_LuaSprite}},
     {kBlock, {lua_register_Win32BridgeCtl}},
+    {kFunction, {tolua_spine_open}},
 };
 // clang-format on
 
