@@ -26,6 +26,17 @@ private:
     unsigned int _referenceCount = 1;
 };
 
+// Points slot at value, retaining the new object before releasing the old one.
+template <typename T> void assignRetained(T*& slot, T* value) {
+    if (value == slot)
+        return;
+    if (value != nullptr)
+        value->retain();
+    if (slot != nullptr)
+        slot->release();
+    slot = value;
+}
+
 // Objects released at the end of the current frame.
 class AutoreleasePool {
 public:
