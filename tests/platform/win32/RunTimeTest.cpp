@@ -27,8 +27,10 @@ TEST(RunTime, AccessTestsExistenceAndMkdirMakesOneFolder) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(_access(c.path.c_str(), c.mode), c.result) << c.path << " mode " << c.mode;
-    if (::geteuid() != 0)
+    // Root may write anything; others may not write a read-only file.
+    if (::geteuid() != 0) {
         EXPECT_EQ(_access(file.c_str(), 2), -1) << "read-only file";
+    }
 
     EXPECT_EQ(_mkdir(folder.c_str()), 0);
     EXPECT_EQ(_access(folder.c_str(), 0), 0);
