@@ -9,6 +9,7 @@
 #include "LuaStateAdditions.h"
 #include "Win32BridgeCtl.h"
 #include "gameStateMgr.h"
+#include "lua_cocos2dx_additions.h"
 #include "lua_gameEnviroment.h"
 #include "lua_lightbuffer.h"
 #include "lua_native_bridge_ctl.h"
@@ -83,6 +84,7 @@ void InitScriptHost() {
     files->setSearchPaths({files->getWritablePath() + kLauncherFolder, kLauncherFolder});
     files->setSearchResolutionsOrder({kResolutionOrder});
     InstallLuaStateAdditions();
+    install_cocos2dx_lua_additions();
     cocos2d::LuaEngine* engine = cocos2d::LuaEngine::getInstance();
     engine->addSearchPath(kScriptFolder);
     StartScripts();
