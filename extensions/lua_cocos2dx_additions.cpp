@@ -4,6 +4,7 @@
 #include "LuaRegistrationHooks.h"
 #include "cocos2d.h"
 #include "lua_cocos2dx_additions_modules.h"
+#include "ui/UIRichText.h"
 
 using namespace cocos2d;
 using namespace luabinding;
@@ -47,6 +48,32 @@ int lua_cocos2dx_FileUtils_getDataFromFileEx(lua_State* L) {
     });
 }
 
+const BoundClass kRichText("ccui.RichText", "RichText", "lua_cocos2dx_ui_RichText_");
+
+int lua_cocos2dx_ui_RichText_setBackgroundColor(lua_State* L) {
+    return bind(L, kRichText, __func__, [L](Call& call) {
+        if (call.count() != 1)
+            return call.wrongCount(1);
+        Color3B color;
+        if (!luaval_to_color3b(L, 2, &color))
+            return call.invalidArguments();
+        call.object<ui::RichText>()->setBackgroundColor(color);
+        return call.returnSelf();
+    });
+}
+
+int lua_cocos2dx_ui_RichText_setBackgroundColorEnable(lua_State* L) {
+    return bind(L, kRichText, __func__, [L](Call& call) {
+        if (call.count() != 1)
+            return call.wrongCount(1);
+        bool enable = false;
+        if (!luaval_to_boolean(L, 2, &enable))
+            return call.invalidArguments();
+        call.object<ui::RichText>()->setBackgroundColorEnable(enable);
+        return call.returnSelf();
+    });
+}
+
 } // namespace
 
 int register_cocos2dx_additions(lua_State* L) {
@@ -60,8 +87,17 @@ int register_cocos2dx_manual_additions(lua_State* L) {
     return 0;
 }
 
+int register_ui_additions(lua_State* L) {
+    addMethods(L, kRichText.luaName(),
+               {{"setBackgroundColor", lua_cocos2dx_ui_RichText_setBackgroundColor},
+                {"setBackgroundColorEnable", lua_cocos2dx_ui_RichText_setBackgroundColorEnable}});
+    register_custom_view(L);
+    return 0;
+}
+
 void install_cocos2dx_lua_additions() {
     addLuaRegistration(LuaRegistrationHook::Cocos2dx, register_cocos2dx_additions);
     addLuaRegistration(LuaRegistrationHook::Cocos2dxManual, register_cocos2dx_manual_additions);
+    addLuaRegistration(LuaRegistrationHook::Ui, register_ui_additions);
     addLuaRegistration(LuaRegistrationHook::Extension, register_assets_manager_ex_additions);
 }

@@ -1,4 +1,6 @@
 #include "HostHarness.h"
+#include "tolua_fix.h"
+#include "ui/UIRichText.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +57,43 @@ TEST(EngineAdditionsLua, GetDataFromFileExGivesTheExactBytesOrNil) {
                   std::string::npos)
             << result.error;
         EXPECT_NE(result.error.find(", was expecting 1\n"), std::string::npos) << result.error;
+    }
+}
+
+TEST(EngineAdditionsLua, RichTextBackgroundSettersReturnTheObject) {
+    HostHarness host;
+    EXPECT_EQ(host.runLuaValues(R"(
+        RICH = ccui.RichText:createWithXML("<font color='#102030'>hi</font>")
+        local a = RICH:setBackgroundColor({r = 9, g = 8})
+        local b = RICH:setBackgroundColorEnable(true)
+        return tolua.type(RICH), a == RICH, b == RICH, ccui.RichText:createWithXML("<b>"))"),
+              (Values{"ccui.RichText", "true", "true", "nil"}));
+    lua_State* L = host.luaState();
+    lua_getglobal(L, "RICH");
+    auto* richText = static_cast<cocos2d::ui::RichText*>(tolua_tousertype(L, -1, nullptr));
+    lua_pop(L, 1);
+    EXPECT_EQ(richText->getBackgroundColor(), cocos2d::Color3B(9, 8, 0));
+    EXPECT_TRUE(richText->isBackgroundColorEnabled());
+
+    struct Case {
+        const char* chunk;
+        const char* error;
+    };
+    for (const Case& c : {
+             Case{"RICH:setBackgroundColor()", "ccui.RichText:setBackgroundColor has wrong number "
+                                               "of arguments: 0, was expecting 1 \n"},
+             Case{"RICH:setBackgroundColorEnable(true, 1)",
+                  "ccui.RichText:setBackgroundColorEnable has wrong number of arguments: 2, was "
+                  "expecting 1 \n"},
+             Case{"RICH:setBackgroundColor(3)",
+                  "invalid arguments in function 'lua_cocos2dx_ui_RichText_setBackgroundColor'"},
+             Case{"RICH:setBackgroundColorEnable('on')",
+                  "invalid arguments in function "
+                  "'lua_cocos2dx_ui_RichText_setBackgroundColorEnable'"},
+         }) {
+        auto result = host.runLua(c.chunk);
+        EXPECT_FALSE(result.ok) << c.chunk;
+        EXPECT_NE(result.error.find(c.error), std::string::npos) << result.error;
     }
 }
 

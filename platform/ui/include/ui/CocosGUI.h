@@ -1,4 +1,6 @@
 #pragma once
 
 // The engine's widgets.
+#include "ui/UIRichText.h"
+#include "ui/UIWebView.h"
 #include "ui/UIWidget.h"
