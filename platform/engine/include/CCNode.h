@@ -111,7 +111,6 @@ public:
     // Node space to parent space: translate to the position, rotate, scale, then move the
     // anchor point to the origin.
     const Mat4& getNodeToParentTransform() const;
-    Mat4 getParentToNodeTransform() const { return getNodeToParentTransform().getInversed(); }
     Mat4 getNodeToWorldTransform() const;
     Mat4 getWorldToNodeTransform() const { return getNodeToWorldTransform().getInversed(); }
     Vec2 convertToWorldSpace(const Vec2& nodePoint) const;
@@ -159,6 +158,8 @@ protected:
     Vec2 _position;
     float _positionZ = 0.0f;
     float _rotation = 0.0f;
+    float _rotationCos = 1.0f;
+    float _rotationSin = 0.0f;
     Vec2 _anchorPoint;
     Size _contentSize;
     float _scaleX = 1.0f;
