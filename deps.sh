@@ -8,6 +8,7 @@ packages=(
     lua-socket-dev lua-filesystem-dev lua-cjson-dev
     libsdl2-dev libcurl4-openssl-dev libssl-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
+    clang libclang-rt-14-dev llvm
 )
 
 missing=()
