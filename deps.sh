@@ -6,7 +6,8 @@ packages=(
     build-essential cmake pkg-config clang-format python3
     liblua5.1-0-dev libtolua++5.1-dev zlib1g-dev rapidjson-dev
     lua-socket-dev lua-filesystem-dev lua-cjson-dev
-    libsdl2-dev libcurl4-openssl-dev libssl-dev
+    libsdl2-dev libcurl4-openssl-dev libssl-dev libfreetype-dev fonts-dejavu-core
+    libpugixml-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev llvm
 )

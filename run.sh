@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the client on the bundled example data.
+# The example runs in build/example/, never in the source tree: its game data is copied there
+# afresh each time, while what it writes (cache/) stays there from one run to the next.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./build.sh
-cd examples
-exec ../build/bin/client
+mkdir -p build/example
+rm -rf build/example/mod_launcher
+cp -R examples/mod_launcher build/example/
+cd build/example
+exec ../bin/client

@@ -1,31 +1,13 @@
 #include "LuaBindingSupport.h"
 
 #include <cmath>
-#include <cstdio>
+#include <string>
 
 namespace luabinding {
 
-int Result::finish(lua_State* L) const {
-    switch (_kind) {
-    case Kind::Values:
-        return _a;
-    case Kind::Self:
-        lua_settop(L, 1);
-        return 1;
-    case Kind::WrongCount:
-        return luaL_error(L, "%s has wrong number of arguments: %d, was expecting %d \n", _name, _a,
-                          _b);
-    case Kind::WrongCountStatic:
-        return luaL_error(L, "%s has wrong number of arguments: %d, was expecting %d\n ", _name, _a,
-                          _b);
-    case Kind::InvalidArguments: {
-        char message[256];
-        std::snprintf(message, sizeof message, "invalid arguments in function '%s'", _name);
-        tolua_error(L, message, nullptr);
-        return 0;
-    }
-    }
-    return 0;
+BoundClass clientClass(const char* module, const char* className) {
+    return BoundClass(className, className,
+                      std::string("lua_mmorpg_") + module + "_" + className + "_");
 }
 
 int32_t truncateToInt32(double value) {

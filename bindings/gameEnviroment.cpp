@@ -12,6 +12,8 @@ class netClient;
 
 namespace {
 
+const BoundClass kEnviroment = clientClass("gameEnviroment", "gameEnviroment");
+
 template <class Value> using Conversion = bool (*)(lua_State*, int, Value*, const char*);
 
 void pushValue(lua_State* L, const char* text) {
@@ -26,87 +28,179 @@ void pushValue(lua_State* L, int32_t number) {
 
 // A setter: one argument, converted, or the conversion error and nothing stored.
 template <class Value, class Parameter>
-Result setValue(lua_State* L, const char* luaName, const char* bindingName,
-                Conversion<Value> convert, void (gameEnviroment::*set)(Parameter)) {
-    if (argumentCount(L) != 1)
-        return Result::wrongCount(luaName, argumentCount(L), 1);
+Reply setValue(Call& call, Conversion<Value> convert, void (gameEnviroment::*set)(Parameter)) {
+    if (call.count() != 1)
+        return call.wrongCount(1);
     Value value{};
-    if (!convert(L, 2, &value, ""))
-        return Result::invalidArguments(bindingName);
-    (self<gameEnviroment>(L)->*set)(value);
-    return Result::self();
+    if (!convert(call.state(), 2, &value, ""))
+        return call.invalidArguments();
+    (call.object<gameEnviroment>()->*set)(value);
+    return call.returnSelf();
 }
 
-template <class Stored>
-Result getValue(lua_State* L, const char* luaName, Stored (gameEnviroment::*get)() const) {
-    if (argumentCount(L) != 0)
-        return Result::wrongCount(luaName, argumentCount(L), 0);
-    pushValue(L, (self<gameEnviroment>(L)->*get)());
-    return Result::values(1);
+template <class Stored> Reply getValue(Call& call, Stored (gameEnviroment::*get)() const) {
+    if (call.count() != 0)
+        return call.wrongCount(0);
+    pushValue(call.state(), (call.object<gameEnviroment>()->*get)());
+    return call.returnValues(1);
 }
-
-// The binding pair of one field: Set<Field> converts its argument as Value, Get<Field> pushes.
-#define FIELD_ACCESSORS(Field, Value, convert)                                                     \
-    int lua_mmorpg_gameEnviroment_gameEnviroment_Set##Field(lua_State* L) {                        \
-        return run(L, [L] {                                                                        \
-            return setValue<Value>(L, "gameEnviroment:Set" #Field,                                 \
-                                   "lua_mmorpg_gameEnviroment_gameEnviroment_Set" #Field, convert, \
-                                   &gameEnviroment::Set##Field);                                   \
-        });                                                                                        \
-    }                                                                                              \
-    int lua_mmorpg_gameEnviroment_gameEnviroment_Get##Field(lua_State* L) {                        \
-        return run(L, [L] {                                                                        \
-            return getValue(L, "gameEnviroment:Get" #Field, &gameEnviroment::Get##Field);          \
-        });                                                                                        \
-    }
-
-FIELD_ACCESSORS(VersionPHPUrl, std::string, luaval_to_std_string)
-FIELD_ACCESSORS(BulletinPHPUrl, std::string, luaval_to_std_string)
-FIELD_ACCESSORS(PackageVer, std::string, luaval_to_std_string)
-FIELD_ACCESSORS(DownloadRootURL, std::string, luaval_to_std_string)
-FIELD_ACCESSORS(LoginPHPUrl, std::string, luaval_to_std_string)
-FIELD_ACCESSORS(LoginAccount, std::string, luaval_to_std_string)
-FIELD_ACCESSORS(LoginServer, std::string, luaval_to_std_string)
-FIELD_ACCESSORS(MainDesignSize, cocos2d::Size, luaval_to_size)
-FIELD_ACCESSORS(NormalDesignSize, cocos2d::Size, luaval_to_size)
-FIELD_ACCESSORS(MainResolutionPolicy, int, luaval_to_int32)
-FIELD_ACCESSORS(NormalResolutionPolicy, int, luaval_to_int32)
-
-#undef FIELD_ACCESSORS
 
 int lua_mmorpg_gameEnviroment_gameEnviroment_Inst(lua_State* L) {
-    return run(L, [L] {
-        if (argumentCount(L) != 0)
-            return Result::wrongCountStatic("gameEnviroment:Inst", argumentCount(L), 0);
-        pushObject(L, gameEnviroment::Inst(), "gameEnviroment");
-        return Result::values(1);
+    return bind(L, kEnviroment, __func__, [](Call& call) {
+        if (call.count() != 0)
+            return call.wrongStaticCount(0);
+        return call.returnObject(gameEnviroment::Inst(), kEnviroment.luaName());
+    });
+}
+
+int lua_mmorpg_gameEnviroment_gameEnviroment_SetVersionPHPUrl(lua_State* L) {
+    return bind(L, kEnviroment, __func__, [](Call& call) {
+        return setValue<std::string>(call, luaval_to_std_string, &gameEnviroment::SetVersionPHPUrl);
+    });
+}
+
+int lua_mmorpg_gameEnviroment_gameEnviroment_GetVersionPHPUrl(lua_State* L) {
+    return bind(L, kEnviroment, __func__,
+                [](Call& call) { return getValue(call, &gameEnviroment::GetVersionPHPUrl); });
+}
+
+int lua_mmorpg_gameEnviroment_gameEnviroment_SetBulletinPHPUrl(lua_State* L) {
+    return bind(L, kEnviroment, __func__, [](Call& call) {
+        return setValue<std::string>(call, luaval_to_std_string,
+                                     &gameEnviroment::SetBulletinPHPUrl);
+    });
+}
+
+int lua_mmorpg_gameEnviroment_gameEnviroment_GetBulletinPHPUrl(lua_State* L) {
+    return bind(L, kEnviroment, __func__,
+                [](Call& call) { return getValue(call, &gameEnviroment::GetBulletinPHPUrl); });
+}
+
+int lua_mmorpg_gameEnviroment_gameEnviroment_SetPackageVer(lua_State* L) {
+    return bind(L, kEnviroment, __func__, [](Call& call) {
+        return setValue<std::string>(call, luaval_to_std_string, &gameEnviroment::SetPackageVer);
+    });
+}
+
+int lua_mmorpg_gameEnviroment_gameEnviroment_GetPackageVer(lua_State* L) {
+    return bind(L, kEnviroment, __func__,
+                [](Call& call) { return getValue(call, &gameEnviroment::GetPackageVer); });
+}
+
+int lua_mmorpg_gameEnviroment_gameEnviroment_SetDownloadRootURL(lua_State* L) {
+    return bind(L, kEnviroment, __func__, [](Call& call) {
+        return setValue<std::string>(call, luaval_to_std_string,
+                                     &gameEnviroment::SetDownloadRootURL);
+    });
+}
+
+int lua_mmorpg_gameEnviroment_gameEnviroment_GetDownloadRootURL(lua_State* L) {
+    return bind(L, kEnviroment, __func__,
+                [](Call& call) { return getValue(call, &gameEnviroment::GetDownloadRootURL); });
+}
+
+int lua_mmorpg_gameEnviroment_gameEnviroment_SetLoginPHPUrl(lua_State* L) {
+    return bind(L, kEnviroment, __func__, [](Call& call) {
+        return setValue<std::string>(call, luaval_to_std_string, &gameEnviroment::SetLoginPHPUrl);
+    });
+}
+
+int lua_mmorpg_gameEnviroment_gameEnviroment_GetLoginPHPUrl(lua_State* L) {
+    return bind(L, kEnviroment, __func__,
+                [](Call& call) { return getValue(call, &gameEnviroment::GetLoginPHPUrl); });
+}
+
+int lua_mmorpg_gameEnviroment_gameEnviroment_SetLoginAccount(lua_State* L) {
+    return bind(L, kEnviroment, __func__, [](Call& call) {
+        return setValue<std::string>(call, luaval_to_std_string, &gameEnviroment::SetLoginAccount);
+    });
+}
+
+int lua_mmorpg_gameEnviroment_gameEnviroment_GetLoginAccount(lua_State* L) {
+    return bind(L, kEnviroment, __func__,
+                [](Call& call) { return getValue(call, &gameEnviroment::GetLoginAccount); });
+}
+
+int lua_mmorpg_gameEnviroment_gameEnviroment_SetLoginServer(lua_State* L) {
+    return bind(L, kEnviroment, __func__, [](Call& call) {
+        return setValue<std::string>(call, luaval_to_std_string, &gameEnviroment::SetLoginServer);
+    });
+}
+
+int lua_mmorpg_gameEnviroment_gameEnviroment_GetLoginServer(lua_State* L) {
+    return bind(L, kEnviroment, __func__,
+                [](Call& call) { return getValue(call, &gameEnviroment::GetLoginServer); });
+}
+
+int lua_mmorpg_gameEnviroment_gameEnviroment_SetMainDesignSize(lua_State* L) {
+    return bind(L, kEnviroment, __func__, [](Call& call) {
+        return setValue<cocos2d::Size>(call, luaval_to_size, &gameEnviroment::SetMainDesignSize);
+    });
+}
+
+int lua_mmorpg_gameEnviroment_gameEnviroment_GetMainDesignSize(lua_State* L) {
+    return bind(L, kEnviroment, __func__,
+                [](Call& call) { return getValue(call, &gameEnviroment::GetMainDesignSize); });
+}
+
+int lua_mmorpg_gameEnviroment_gameEnviroment_SetNormalDesignSize(lua_State* L) {
+    return bind(L, kEnviroment, __func__, [](Call& call) {
+        return setValue<cocos2d::Size>(call, luaval_to_size, &gameEnviroment::SetNormalDesignSize);
+    });
+}
+
+int lua_mmorpg_gameEnviroment_gameEnviroment_GetNormalDesignSize(lua_State* L) {
+    return bind(L, kEnviroment, __func__,
+                [](Call& call) { return getValue(call, &gameEnviroment::GetNormalDesignSize); });
+}
+
+int lua_mmorpg_gameEnviroment_gameEnviroment_SetMainResolutionPolicy(lua_State* L) {
+    return bind(L, kEnviroment, __func__, [](Call& call) {
+        return setValue<int>(call, luaval_to_int32, &gameEnviroment::SetMainResolutionPolicy);
+    });
+}
+
+int lua_mmorpg_gameEnviroment_gameEnviroment_GetMainResolutionPolicy(lua_State* L) {
+    return bind(L, kEnviroment, __func__, [](Call& call) {
+        return getValue(call, &gameEnviroment::GetMainResolutionPolicy);
+    });
+}
+
+int lua_mmorpg_gameEnviroment_gameEnviroment_SetNormalResolutionPolicy(lua_State* L) {
+    return bind(L, kEnviroment, __func__, [](Call& call) {
+        return setValue<int>(call, luaval_to_int32, &gameEnviroment::SetNormalResolutionPolicy);
+    });
+}
+
+int lua_mmorpg_gameEnviroment_gameEnviroment_GetNormalResolutionPolicy(lua_State* L) {
+    return bind(L, kEnviroment, __func__, [](Call& call) {
+        return getValue(call, &gameEnviroment::GetNormalResolutionPolicy);
     });
 }
 
 int lua_mmorpg_gameEnviroment_gameEnviroment_SetNetClient(lua_State* L) {
-    return run(L, [L] {
-        if (argumentCount(L) != 1)
-            return Result::wrongCount("gameEnviroment:SetNetClient", argumentCount(L), 1);
+    return bind(L, kEnviroment, __func__, [L](Call& call) {
+        if (call.count() != 1)
+            return call.wrongCount(1);
         netClient* client = nullptr;
         if (!luaval_to_object<netClient>(L, 2, "netClient", &client))
-            return Result::invalidArguments(
-                "lua_mmorpg_gameEnviroment_gameEnviroment_SetNetClient");
-        self<gameEnviroment>(L)->SetNetClient(client);
-        return Result::self();
+            return call.invalidArguments();
+        call.object<gameEnviroment>()->SetNetClient(client);
+        return call.returnSelf();
     });
 }
 
 int lua_mmorpg_gameEnviroment_gameEnviroment_GetNetClient(lua_State* L) {
-    return run(L, [L] {
-        if (argumentCount(L) != 0)
-            return Result::wrongCount("gameEnviroment:GetNetClient", argumentCount(L), 0);
+    return bind(L, kEnviroment, __func__, [L](Call& call) {
+        if (call.count() != 0)
+            return call.wrongCount(0);
         // Lua does not own it; netClient has no Lua subclass, so its own type is the most derived.
-        netClient* client = self<gameEnviroment>(L)->GetNetClient();
+        netClient* client = call.object<gameEnviroment>()->GetNetClient();
         if (client != nullptr)
             tolua_pushusertype(L, client, "netClient");
         else
             lua_pushnil(L);
-        return Result::values(1);
+        return call.returnValues(1);
     });
 }
 
@@ -114,7 +208,7 @@ int lua_mmorpg_gameEnviroment_gameEnviroment_GetNetClient(lua_State* L) {
 
 int lua_register_gameEnviroment(lua_State* L) {
     registerClass<gameEnviroment>(
-        L, "gameEnviroment", "",
+        L, kEnviroment, "",
         {{"Inst", lua_mmorpg_gameEnviroment_gameEnviroment_Inst},
          {"SetVersionPHPUrl", lua_mmorpg_gameEnviroment_gameEnviroment_SetVersionPHPUrl},
          {"SetBulletinPHPUrl", lua_mmorpg_gameEnviroment_gameEnviroment_SetBulletinPHPUrl},

@@ -10,102 +10,104 @@ using namespace luabinding;
 
 namespace {
 
-// A reader without arguments that pushes one value of the buffer.
-template <class Push> int read(lua_State* L, const char* luaName, Push push) {
-    return run(L, [&] {
-        if (argumentCount(L) != 0)
-            return Result::wrongCount(luaName, argumentCount(L), 0);
-        push(self<LightBuffer>(L));
-        return Result::values(1);
-    });
+const BoundClass kLightBuffer = clientClass("lightbuffer", "LightBuffer");
+
+// A typed read without arguments pushed as a number; failure when too few bytes remain.
+template <class T> Reply readNumber(Call& call, T failure) {
+    if (call.count() != 0)
+        return call.wrongCount(0);
+    return call.returnNumber(call.object<LightBuffer>()->Read<T>(failure));
 }
 
-// A typed read pushed as a number; failure when too few bytes remain.
-template <class T> int readNumber(lua_State* L, const char* luaName, T failure) {
-    return read(L, luaName, [&](LightBuffer* buffer) {
-        tolua_pushnumber(L, static_cast<lua_Number>(buffer->Read<T>(failure)));
-    });
-}
-
-void pushText(lua_State* L, bool found, std::string_view text) {
+// The text read, or nil when the buffer held none.
+Reply returnText(Call& call, bool found, std::string_view text) {
     if (found)
-        lua_pushlstring(L, text.data(), text.size());
+        lua_pushlstring(call.state(), text.data(), text.size());
     else
-        lua_pushnil(L);
+        lua_pushnil(call.state());
+    return call.returnValues(1);
 }
 
 int lua_mmorpg_lightbuffer_LightBuffer_GetIndex(lua_State* L) {
-    return read(L, "LightBuffer:GetIndex",
-                [L](LightBuffer* buffer) { tolua_pushnumber(L, buffer->GetIndex()); });
+    return bind(L, kLightBuffer, __func__, [](Call& call) {
+        if (call.count() != 0)
+            return call.wrongCount(0);
+        return call.returnNumber(call.object<LightBuffer>()->GetIndex());
+    });
 }
 
 int lua_mmorpg_lightbuffer_LightBuffer_GetSize(lua_State* L) {
-    return read(L, "LightBuffer:GetSize",
-                [L](LightBuffer* buffer) { tolua_pushnumber(L, buffer->GetSize()); });
+    return bind(L, kLightBuffer, __func__, [](Call& call) {
+        if (call.count() != 0)
+            return call.wrongCount(0);
+        return call.returnNumber(call.object<LightBuffer>()->GetSize());
+    });
 }
 
 int lua_mmorpg_lightbuffer_LightBuffer_ReadByte(lua_State* L) {
-    return readNumber<uint8_t>(L, "LightBuffer:ReadByte", 0);
+    return bind(L, kLightBuffer, __func__, [](Call& call) { return readNumber<uint8_t>(call, 0); });
 }
 
 int lua_mmorpg_lightbuffer_LightBuffer_ReadBool(lua_State* L) {
-    return read(L, "LightBuffer:ReadBool",
-                [L](LightBuffer* buffer) { tolua_pushboolean(L, buffer->Read<uint8_t>(0) != 0); });
+    return bind(L, kLightBuffer, __func__, [](Call& call) {
+        if (call.count() != 0)
+            return call.wrongCount(0);
+        return call.returnBoolean(call.object<LightBuffer>()->Read<uint8_t>(0) != 0);
+    });
 }
 
 int lua_mmorpg_lightbuffer_LightBuffer_ReadShort(lua_State* L) {
-    return readNumber<int16_t>(L, "LightBuffer:ReadShort", 0);
+    return bind(L, kLightBuffer, __func__, [](Call& call) { return readNumber<int16_t>(call, 0); });
 }
 
 int lua_mmorpg_lightbuffer_LightBuffer_ReadUShort(lua_State* L) {
-    return readNumber<uint16_t>(L, "LightBuffer:ReadUShort", 0);
+    return bind(L, kLightBuffer, __func__,
+                [](Call& call) { return readNumber<uint16_t>(call, 0); });
 }
 
 int lua_mmorpg_lightbuffer_LightBuffer_ReadInt(lua_State* L) {
-    return readNumber<int32_t>(L, "LightBuffer:ReadInt", 0);
+    return bind(L, kLightBuffer, __func__, [](Call& call) { return readNumber<int32_t>(call, 0); });
 }
 
 int lua_mmorpg_lightbuffer_LightBuffer_ReadUInt(lua_State* L) {
-    return readNumber<uint32_t>(L, "LightBuffer:ReadUInt", 0);
+    return bind(L, kLightBuffer, __func__,
+                [](Call& call) { return readNumber<uint32_t>(call, 0); });
 }
 
 int lua_mmorpg_lightbuffer_LightBuffer_ReadFloat(lua_State* L) {
-    return readNumber<float>(L, "LightBuffer:ReadFloat", FLT_MIN);
+    return bind(L, kLightBuffer, __func__,
+                [](Call& call) { return readNumber<float>(call, FLT_MIN); });
 }
 
 int lua_mmorpg_lightbuffer_LightBuffer_ReadDouble(lua_State* L) {
-    return readNumber<double>(L, "LightBuffer:ReadDouble", DBL_MIN);
+    return bind(L, kLightBuffer, __func__,
+                [](Call& call) { return readNumber<double>(call, DBL_MIN); });
 }
 
 int lua_mmorpg_lightbuffer_LightBuffer_ReadString(lua_State* L) {
-    return run(L, [L] {
-        const int count = argumentCount(L);
-        LightBuffer* buffer = self<LightBuffer>(L);
-        std::string_view text;
-        if (count == 0) {
-            const bool found = buffer->ReadString(&text);
-            pushText(L, found, text);
-            return Result::values(1);
-        }
+    return bind(L, kLightBuffer, __func__, [L](Call& call) {
+        const int count = call.count();
         ssize_t length = 0;
-        if (count != 1 || !luaval_to_ssize(L, 2, &length))
-            return Result::wrongCount("LightBuffer:ReadString", count, 0);
-        const bool found = buffer->ReadString(length, &text);
-        pushText(L, found, text);
-        return Result::values(1);
+        if (count > 1 || (count == 1 && !luaval_to_ssize(L, 2, &length)))
+            return call.wrongCount(0);
+        LightBuffer* buffer = call.object<LightBuffer>();
+        std::string_view text;
+        const bool found =
+            count == 0 ? buffer->ReadString(&text) : buffer->ReadString(length, &text);
+        return returnText(call, found, text);
     });
 }
 
 int lua_mmorpg_lightbuffer_LightBuffer_ReadMultiByte(lua_State* L) {
-    return run(L, [L] {
-        if (argumentCount(L) != 1)
-            return Result::wrongCount("LightBuffer:ReadMultiByte", argumentCount(L), 1);
+    return bind(L, kLightBuffer, __func__, [L](Call& call) {
+        if (call.count() != 1)
+            return call.wrongCount(1);
         ssize_t count = 0;
         if (!luaval_to_ssize(L, 2, &count))
-            return Result::invalidArguments("lua_mmorpg_lightbuffer_LightBuffer_ReadMultiByte");
-        const unsigned char* start = self<LightBuffer>(L)->ReadMultiByte(count);
+            return call.invalidArguments();
+        const unsigned char* start = call.object<LightBuffer>()->ReadMultiByte(count);
         lua_pushlightuserdata(L, const_cast<unsigned char*>(start));
-        return Result::values(1);
+        return call.returnValues(1);
     });
 }
 
@@ -119,22 +121,22 @@ const unsigned char* pointerArgument(lua_State* L, int index) {
 }
 
 int lua_mmorpg_lightbuffer_LightBuffer_create(lua_State* L) {
-    return run(L, [L] {
-        if (argumentCount(L) != 2)
-            return Result::wrongCountStatic("LightBuffer:create", argumentCount(L), 2);
+    return bind(L, kLightBuffer, __func__, [L](Call& call) {
+        if (call.count() != 2)
+            return call.wrongStaticCount(2);
         const unsigned char* data = pointerArgument(L, 2);
         ssize_t size = 0;
         if (data == nullptr || !luaval_to_ssize(L, 3, &size))
-            return Result::invalidArguments("lua_mmorpg_lightbuffer_LightBuffer_create");
-        pushObject(L, LightBuffer::create(data, static_cast<int32_t>(size)), "LightBuffer");
-        return Result::values(1);
+            return call.invalidArguments();
+        return call.returnObject(LightBuffer::create(data, static_cast<int32_t>(size)),
+                                 kLightBuffer.luaName());
     });
 }
 
 } // namespace
 
 int lua_register_LightBuffer(lua_State* L) {
-    registerClass<LightBuffer>(L, "LightBuffer", "",
+    registerClass<LightBuffer>(L, kLightBuffer, "",
                                {{"GetIndex", lua_mmorpg_lightbuffer_LightBuffer_GetIndex},
                                 {"GetSize", lua_mmorpg_lightbuffer_LightBuffer_GetSize},
                                 {"ReadByte", lua_mmorpg_lightbuffer_LightBuffer_ReadByte},

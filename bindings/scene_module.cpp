@@ -15,17 +15,15 @@ using namespace luabinding;
 
 namespace {
 
+const BoundClass kAiManager = clientClass("scene_module", "aiManager");
+const BoundClass kMapData2D = clientClass("scene_module", "mapData2D");
+const BoundClass kMapData2DRectGrid = clientClass("scene_module", "mapData2DRectGrid");
+const BoundClass kPathFind = clientClass("scene_module", "pathFind");
+const BoundClass kMapData2DTile = clientClass("scene_module", "mapData2DTile");
+
 // Map objects reach Lua as mapData2D pointers, whatever their kind.
-mapData2D* mapSelf(lua_State* L) {
-    return self<mapData2D>(L);
-}
-
-template <class T> T* mapSelfAs(lua_State* L) {
-    return static_cast<T*>(mapSelf(L));
-}
-
-void pushMap(lua_State* L, mapData2D* map, const char* luaName) {
-    pushObject<mapData2D>(L, map, luaName);
+template <class T> T* mapObject(const Call& call) {
+    return static_cast<T*>(call.object<mapData2D>());
 }
 
 // Reads count signed 32-bit integers from index first on.
@@ -48,17 +46,14 @@ struct PathRequest {
 };
 
 // FindPath (sx, sy, ex, ey, map) of the manager or of the finder.
-template <class T> int findPath(lua_State* L, const char* luaName, const char* bindingName) {
-    return run(L, [=] {
-        if (argumentCount(L) != 5)
-            return Result::wrongCount(luaName, argumentCount(L), 5);
-        PathRequest request;
-        if (!request.read(L))
-            return Result::invalidArguments(bindingName);
-        const int* c = request.coordinates;
-        tolua_pushnumber(L, self<T>(L)->FindPath(c[0], c[1], c[2], c[3], request.map));
-        return Result::values(1);
-    });
+template <class T> Reply findPath(Call& call) {
+    if (call.count() != 5)
+        return call.wrongCount(5);
+    PathRequest request;
+    if (!request.read(call.state()))
+        return call.invalidArguments();
+    const int* c = request.coordinates;
+    return call.returnNumber(call.object<T>()->FindPath(c[0], c[1], c[2], c[3], request.map));
 }
 
 void setNumberField(lua_State* L, const char* key, lua_Number value) {
@@ -68,89 +63,73 @@ void setNumberField(lua_State* L, const char* key, lua_Number value) {
 }
 
 // A query (x, y) of a map, giving one number.
-template <class T, class R>
-int cellQuery(lua_State* L, const char* luaName, const char* bindingName, R (T::*query)(int, int)) {
-    return run(L, [=] {
-        if (argumentCount(L) != 2)
-            return Result::wrongCount(luaName, argumentCount(L), 2);
-        int xy[2];
-        if (!toInts(L, 2, 2, xy))
-            return Result::invalidArguments(bindingName);
-        tolua_pushnumber(L, (mapSelfAs<T>(L)->*query)(xy[0], xy[1]));
-        return Result::values(1);
-    });
+template <class T, class R> Reply cellQuery(Call& call, R (T::*query)(int, int)) {
+    if (call.count() != 2)
+        return call.wrongCount(2);
+    int xy[2];
+    if (!toInts(call.state(), 2, 2, xy))
+        return call.invalidArguments();
+    return call.returnNumber((mapObject<T>(call)->*query)(xy[0], xy[1]));
 }
 
 // A setter (x, y, value) of a map; the value keeps its low 8 bits.
-template <class T>
-int cellSetter(lua_State* L, const char* luaName, const char* bindingName,
-               void (T::*setter)(int, int, uint8_t)) {
-    return run(L, [=] {
-        if (argumentCount(L) != 3)
-            return Result::wrongCount(luaName, argumentCount(L), 3);
-        int xy[2];
-        uint16_t value = 0;
-        if (!toInts(L, 2, 2, xy) || !luaval_to_uint16(L, 4, &value))
-            return Result::invalidArguments(bindingName);
-        (mapSelfAs<T>(L)->*setter)(xy[0], xy[1], static_cast<uint8_t>(value));
-        return Result::self();
-    });
+template <class T> Reply cellSetter(Call& call, void (T::*setter)(int, int, uint8_t)) {
+    if (call.count() != 3)
+        return call.wrongCount(3);
+    int xy[2];
+    uint16_t value = 0;
+    if (!toInts(call.state(), 2, 2, xy) || !luaval_to_uint16(call.state(), 4, &value))
+        return call.invalidArguments();
+    (mapObject<T>(call)->*setter)(xy[0], xy[1], static_cast<uint8_t>(value));
+    return call.returnSelf();
 }
 
-// A method without arguments giving one number.
-template <class Query> int numberQuery(lua_State* L, const char* luaName, Query query) {
-    return run(L, [=] {
-        if (argumentCount(L) != 0)
-            return Result::wrongCount(luaName, argumentCount(L), 0);
-        tolua_pushnumber(L, query());
-        return Result::values(1);
-    });
+// A method of a map without arguments giving one number.
+template <class T, class Query> Reply mapNumber(Call& call, Query query) {
+    if (call.count() != 0)
+        return call.wrongCount(0);
+    return call.returnNumber((mapObject<T>(call)->*query)());
 }
 
 // A static method without arguments giving one number.
-int staticNumber(lua_State* L, const char* luaName, int value) {
-    return run(L, [=] {
-        if (argumentCount(L) != 0)
-            return Result::wrongCountStatic(luaName, argumentCount(L), 0);
-        tolua_pushnumber(L, value);
-        return Result::values(1);
-    });
+Reply staticNumber(Call& call, int value) {
+    if (call.count() != 0)
+        return call.wrongStaticCount(0);
+    return call.returnNumber(value);
 }
 
-// aiManager
+// ---- aiManager
 
 int lua_mmorpg_scene_module_aiManager_Inst(lua_State* L) {
-    return run(L, [L] {
-        if (argumentCount(L) != 0)
-            return Result::wrongCountStatic("aiManager:Inst", argumentCount(L), 0);
-        pushObject(L, aiManager::Inst(), "aiManager");
-        return Result::values(1);
+    return bind(L, kAiManager, __func__, [](Call& call) {
+        if (call.count() != 0)
+            return call.wrongStaticCount(0);
+        return call.returnObject(aiManager::Inst(), kAiManager.luaName());
     });
 }
 
 int lua_mmorpg_scene_module_aiManager_Tick(lua_State* L) {
-    return run(L, [L] {
-        if (argumentCount(L) != 1)
-            return Result::wrongCount("aiManager:Tick", argumentCount(L), 1);
+    return bind(L, kAiManager, __func__, [L](Call& call) {
+        if (call.count() != 1)
+            return call.wrongCount(1);
         double dt = 0;
         if (!luaval_to_number(L, 2, &dt))
-            return Result::invalidArguments("lua_mmorpg_scene_module_aiManager_Tick");
-        return Result::self();
+            return call.invalidArguments();
+        return call.returnSelf();
     });
 }
 
 int lua_mmorpg_scene_module_aiManager_FindPath(lua_State* L) {
-    return findPath<aiManager>(L, "aiManager:FindPath",
-                               "lua_mmorpg_scene_module_aiManager_FindPath");
+    return bind(L, kAiManager, __func__, findPath<aiManager>);
 }
 
 int lua_mmorpg_scene_module_aiManager_FindPathAsync(lua_State* L) {
-    return run(L, [L] {
-        if (argumentCount(L) != 6)
-            return Result::wrongCount("aiManager:FindPathAsync", argumentCount(L), 6);
+    return bind(L, kAiManager, __func__, [L](Call& call) {
+        if (call.count() != 6)
+            return call.wrongCount(6);
         PathRequest request;
         if (!request.read(L))
-            return Result::invalidArguments("lua_mmorpg_scene_module_aiManager_FindPathAsync");
+            return call.invalidArguments();
         const int handler = toluafix_ref_function(L, 7, 0);
         // One call, on the stack current at that time, then the id is released.
         auto done = [handler] {
@@ -160,38 +139,39 @@ int lua_mmorpg_scene_module_aiManager_FindPathAsync(lua_State* L) {
         };
         const int* c = request.coordinates;
         // A busy manager runs done at once, which empties the Lua stack: push only afterwards.
-        const int started =
-            self<aiManager>(L)->FindPathAsync(c[0], c[1], c[2], c[3], request.map, done);
-        tolua_pushnumber(L, started);
-        return Result::values(1);
+        return call.returnNumber(
+            call.object<aiManager>()->FindPathAsync(c[0], c[1], c[2], c[3], request.map, done));
     });
 }
 
 int lua_mmorpg_scene_module_aiManager_GetPathFind(lua_State* L) {
-    return run(L, [L] {
-        if (argumentCount(L) != 0)
-            return Result::wrongCount("aiManager:GetPathFind", argumentCount(L), 0);
-        pushObject<pathFind>(L, self<aiManager>(L)->GetPathFind(), "pathFind");
-        return Result::values(1);
+    return bind(L, kAiManager, __func__, [](Call& call) {
+        if (call.count() != 0)
+            return call.wrongCount(0);
+        return call.returnObject<pathFind>(call.object<aiManager>()->GetPathFind(),
+                                           kPathFind.luaName());
     });
 }
 
-// pathFind
+// ---- pathFind
 
 int lua_mmorpg_scene_module_pathFind_FindPath(lua_State* L) {
-    return findPath<pathFind>(L, "pathFind:FindPath", "lua_mmorpg_scene_module_pathFind_FindPath");
+    return bind(L, kPathFind, __func__, findPath<pathFind>);
 }
 
 int lua_mmorpg_scene_module_pathFind_GetPathLength(lua_State* L) {
-    return numberQuery(L, "pathFind:GetPathLength",
-                       [L] { return self<pathFind>(L)->GetPathLength(); });
+    return bind(L, kPathFind, __func__, [](Call& call) {
+        if (call.count() != 0)
+            return call.wrongCount(0);
+        return call.returnNumber(call.object<pathFind>()->GetPathLength());
+    });
 }
 
 int lua_mmorpg_scene_module_pathFind_GetPathPoints(lua_State* L) {
-    return run(L, [L] {
-        if (argumentCount(L) != 0)
-            return Result::wrongCount("pathFind:GetPathPoints", argumentCount(L), 0);
-        const std::vector<pathFind::Point>& points = *self<pathFind>(L)->GetPathPoints();
+    return bind(L, kPathFind, __func__, [L](Call& call) {
+        if (call.count() != 0)
+            return call.wrongCount(0);
+        const std::vector<pathFind::Point>& points = *call.object<pathFind>()->GetPathPoints();
         lua_createtable(L, static_cast<int>(points.size()), 0);
         for (size_t i = 0; i < points.size(); ++i) {
             lua_createtable(L, 0, 2);
@@ -199,226 +179,256 @@ int lua_mmorpg_scene_module_pathFind_GetPathPoints(lua_State* L) {
             setNumberField(L, "y", points[i].y);
             lua_rawseti(L, -2, static_cast<int>(i + 1));
         }
-        return Result::values(1);
+        return call.returnValues(1);
     });
 }
 
-// mapData2D
+// ---- mapData2D
 
 int lua_mmorpg_scene_module_mapData2D_isObstacle(lua_State* L) {
-    return cellQuery(L, "mapData2D:isObstacle", "lua_mmorpg_scene_module_mapData2D_isObstacle",
-                     &mapData2D::isObstacle);
+    return bind(L, kMapData2D, __func__,
+                [](Call& call) { return cellQuery(call, &mapData2D::isObstacle); });
 }
 
 int lua_mmorpg_scene_module_mapData2D_isCover(lua_State* L) {
-    return cellQuery(L, "mapData2D:isCover", "lua_mmorpg_scene_module_mapData2D_isCover",
-                     &mapData2D::isCover);
+    return bind(L, kMapData2D, __func__,
+                [](Call& call) { return cellQuery(call, &mapData2D::isCover); });
 }
 
 int lua_mmorpg_scene_module_mapData2D_getMapDataRows(lua_State* L) {
-    return numberQuery(L, "mapData2D:getMapDataRows", [L] { return mapSelf(L)->getMapDataRows(); });
+    return bind(L, kMapData2D, __func__,
+                [](Call& call) { return mapNumber<mapData2D>(call, &mapData2D::getMapDataRows); });
 }
 
 int lua_mmorpg_scene_module_mapData2D_getMapDataCols(lua_State* L) {
-    return numberQuery(L, "mapData2D:getMapDataCols", [L] { return mapSelf(L)->getMapDataCols(); });
+    return bind(L, kMapData2D, __func__,
+                [](Call& call) { return mapNumber<mapData2D>(call, &mapData2D::getMapDataCols); });
 }
 
-// mapData2DRectGrid
+// ---- mapData2DRectGrid
 
 int lua_mmorpg_scene_module_mapData2DRectGrid_setObstacle(lua_State* L) {
-    return cellSetter(L, "mapData2DRectGrid:setObstacle",
-                      "lua_mmorpg_scene_module_mapData2DRectGrid_setObstacle",
-                      &mapData2DRectGrid::setObstacle);
+    return bind(L, kMapData2DRectGrid, __func__,
+                [](Call& call) { return cellSetter(call, &mapData2DRectGrid::setObstacle); });
 }
 
 int lua_mmorpg_scene_module_mapData2DRectGrid_setCover(lua_State* L) {
-    return cellSetter(L, "mapData2DRectGrid:setCover",
-                      "lua_mmorpg_scene_module_mapData2DRectGrid_setCover",
-                      &mapData2DRectGrid::setCover);
+    return bind(L, kMapData2DRectGrid, __func__,
+                [](Call& call) { return cellSetter(call, &mapData2DRectGrid::setCover); });
 }
 
 int lua_mmorpg_scene_module_mapData2DRectGrid_getUnitMapDataWidth(lua_State* L) {
-    return staticNumber(L, "mapData2DRectGrid:getUnitMapDataWidth",
-                        mapData2DRectGrid::getUnitMapDataWidth());
+    return bind(L, kMapData2DRectGrid, __func__, [](Call& call) {
+        return staticNumber(call, mapData2DRectGrid::getUnitMapDataWidth());
+    });
 }
 
 int lua_mmorpg_scene_module_mapData2DRectGrid_getUnitMapDataHeight(lua_State* L) {
-    return staticNumber(L, "mapData2DRectGrid:getUnitMapDataHeight",
-                        mapData2DRectGrid::getUnitMapDataHeight());
+    return bind(L, kMapData2DRectGrid, __func__, [](Call& call) {
+        return staticNumber(call, mapData2DRectGrid::getUnitMapDataHeight());
+    });
 }
 
-// mapData2DTile
+// ---- mapData2DTile
 
 int lua_mmorpg_scene_module_mapData2DTile_Create(lua_State* L) {
-    return run(L, [L] {
-        if (argumentCount(L) != 0)
-            return Result::wrongCountStatic("mapData2DTile:Create", argumentCount(L), 0);
-        pushMap(L, mapData2DTile::Create(), "mapData2DTile");
-        return Result::values(1);
+    return bind(L, kMapData2DTile, __func__, [](Call& call) {
+        if (call.count() != 0)
+            return call.wrongStaticCount(0);
+        return call.returnObject<mapData2D>(mapData2DTile::Create(), kMapData2DTile.luaName());
     });
 }
 
 int lua_mmorpg_scene_module_mapData2DTile_Destroy(lua_State* L) {
-    return run(L, [L] {
-        if (argumentCount(L) != 1)
-            return Result::wrongCountStatic("mapData2DTile:Destroy", argumentCount(L), 1);
+    return bind(L, kMapData2DTile, __func__, [L](Call& call) {
+        if (call.count() != 1)
+            return call.wrongStaticCount(1);
         mapData2D* map = nullptr;
-        if (!luaval_to_object<mapData2D>(L, 2, "mapData2DTile", &map))
-            return Result::invalidArguments("lua_mmorpg_scene_module_mapData2DTile_Destroy");
+        if (!luaval_to_object<mapData2D>(L, 2, kMapData2DTile.luaName(), &map))
+            return call.invalidArguments();
         // A map that an asynchronous search still reads goes once the search is done.
         if (map != nullptr)
             aiManager::Inst()->DestroyMapData(map);
-        tolua_pushboolean(L, map != nullptr);
-        return Result::values(1);
+        return call.returnBoolean(map != nullptr);
     });
 }
 
 int lua_mmorpg_scene_module_mapData2DTile_LoadData(lua_State* L) {
-    return run(L, [L] {
-        if (argumentCount(L) != 1)
-            return Result::wrongCount("mapData2DTile:LoadData", argumentCount(L), 1);
+    return bind(L, kMapData2DTile, __func__, [L](Call& call) {
+        if (call.count() != 1)
+            return call.wrongCount(1);
         std::string path;
         if (!luaval_to_std_string(L, 2, &path))
-            return Result::invalidArguments("lua_mmorpg_scene_module_mapData2DTile_LoadData");
-        tolua_pushboolean(L, mapSelfAs<mapData2DTile>(L)->LoadData(path.c_str()));
-        return Result::values(1);
+            return call.invalidArguments();
+        return call.returnBoolean(mapObject<mapData2DTile>(call)->LoadData(path.c_str()));
     });
 }
 
 int lua_mmorpg_scene_module_mapData2DTile_getVersion(lua_State* L) {
-    return numberQuery(L, "mapData2DTile:getVersion",
-                       [L] { return mapSelfAs<mapData2DTile>(L)->getVersion(); });
-}
-
-// The cell at unsigned (x, y), with the checks of both tile-info methods.
-template <class Push>
-int tileInfo(lua_State* L, const char* luaName, const char* bindingName, Push push) {
-    return run(L, [=] {
-        if (argumentCount(L) != 2)
-            return Result::wrongCount(luaName, argumentCount(L), 2);
-        unsigned x = 0;
-        unsigned y = 0;
-        if (!luaval_to_uint32(L, 2, &x) || !luaval_to_uint32(L, 3, &y))
-            return Result::invalidArguments(bindingName);
-        mapData2DTile* map = mapSelfAs<mapData2DTile>(L);
-        const TileInfo* cell = map->GetTileInfo(x, y);
-        if (cell == nullptr) {
-            lua_pushnil(L);
-            return Result::values(1);
-        }
-        return Result::values(push(*map, *cell));
+    return bind(L, kMapData2DTile, __func__, [](Call& call) {
+        return mapNumber<mapData2DTile>(call, &mapData2DTile::getVersion);
     });
 }
 
+// The cell at unsigned (x, y), with the checks of both tile-info methods; push gives the
+// number of values it pushed.
+template <class Push> Reply tileInfo(Call& call, Push push) {
+    if (call.count() != 2)
+        return call.wrongCount(2);
+    unsigned x = 0;
+    unsigned y = 0;
+    if (!luaval_to_uint32(call.state(), 2, &x) || !luaval_to_uint32(call.state(), 3, &y))
+        return call.invalidArguments();
+    mapData2DTile* map = mapObject<mapData2DTile>(call);
+    const TileInfo* cell = map->GetTileInfo(x, y);
+    if (cell == nullptr) {
+        lua_pushnil(call.state());
+        return call.returnValues(1);
+    }
+    return call.returnValues(push(*map, *cell));
+}
+
 int lua_mmorpg_scene_module_mapData2DTile_GetTileInfo(lua_State* L) {
-    return tileInfo(L, "mapData2DTile:GetTileInfo",
-                    "lua_mmorpg_scene_module_mapData2DTile_GetTileInfo",
-                    [L](mapData2DTile& map, const TileInfo& cell) {
-                        // The table has the area bytes of version 2 maps only.
-                        const bool areas = map.getVersion() == 2;
-                        lua_createtable(L, 0, 11);
-                        setNumberField(L, "BkImg", cell.BkImg);
-                        setNumberField(L, "MidImg", cell.MidImg);
-                        setNumberField(L, "FrImg", cell.FrImg);
-                        setNumberField(L, "DoorIndex", cell.DoorIndex);
-                        setNumberField(L, "DoorOffset", cell.DoorOffset);
-                        setNumberField(L, "AniFrame", cell.AniFrame);
-                        setNumberField(L, "AniTick", cell.AniTick);
-                        setNumberField(L, "Area", cell.Area);
-                        setNumberField(L, "Light", cell.Light);
-                        setNumberField(L, "TilesArea", areas ? cell.TilesArea : 0);
-                        setNumberField(L, "SmTilesArea", areas ? cell.SmTilesArea : 0);
-                        return 1;
-                    });
+    return bind(L, kMapData2DTile, __func__, [L](Call& call) {
+        return tileInfo(call, [L](mapData2DTile& map, const TileInfo& cell) {
+            // The table has the area bytes of version 2 maps only.
+            const bool areas = map.getVersion() == 2;
+            lua_createtable(L, 0, 11);
+            setNumberField(L, "BkImg", cell.BkImg);
+            setNumberField(L, "MidImg", cell.MidImg);
+            setNumberField(L, "FrImg", cell.FrImg);
+            setNumberField(L, "DoorIndex", cell.DoorIndex);
+            setNumberField(L, "DoorOffset", cell.DoorOffset);
+            setNumberField(L, "AniFrame", cell.AniFrame);
+            setNumberField(L, "AniTick", cell.AniTick);
+            setNumberField(L, "Area", cell.Area);
+            setNumberField(L, "Light", cell.Light);
+            setNumberField(L, "TilesArea", areas ? cell.TilesArea : 0);
+            setNumberField(L, "SmTilesArea", areas ? cell.SmTilesArea : 0);
+            return 1;
+        });
+    });
 }
 
 int lua_mmorpg_scene_module_mapData2DTile_GetTileInfoEx(lua_State* L) {
-    return tileInfo(L, "mapData2DTile:GetTileInfoEx",
-                    "lua_mmorpg_scene_module_mapData2DTile_GetTileInfoEx",
-                    [L](mapData2DTile& map, const TileInfo& cell) {
-                        const unsigned values[] = {cell.BkImg,
-                                                   cell.MidImg,
-                                                   cell.FrImg,
-                                                   cell.DoorIndex,
-                                                   cell.DoorOffset,
-                                                   cell.AniFrame,
-                                                   cell.AniTick,
-                                                   cell.Area,
-                                                   cell.Light,
-                                                   map.GetTilesArea(&cell),
-                                                   map.GetSmTilesArea(&cell)};
-                        for (unsigned value : values)
-                            tolua_pushnumber(L, value);
-                        return static_cast<int>(std::size(values));
-                    });
+    return bind(L, kMapData2DTile, __func__, [L](Call& call) {
+        return tileInfo(call, [L](mapData2DTile& map, const TileInfo& cell) {
+            const unsigned values[] = {cell.BkImg,
+                                       cell.MidImg,
+                                       cell.FrImg,
+                                       cell.DoorIndex,
+                                       cell.DoorOffset,
+                                       cell.AniFrame,
+                                       cell.AniTick,
+                                       cell.Area,
+                                       cell.Light,
+                                       map.GetTilesArea(&cell),
+                                       map.GetSmTilesArea(&cell)};
+            for (unsigned value : values)
+                tolua_pushnumber(L, value);
+            return static_cast<int>(std::size(values));
+        });
+    });
 }
 
-#define CELL_QUERY(Method)                                                                         \
-    int lua_mmorpg_scene_module_mapData2DTile_##Method(lua_State* L) {                             \
-        return cellQuery(L, "mapData2DTile:" #Method,                                              \
-                         "lua_mmorpg_scene_module_mapData2DTile_" #Method,                         \
-                         &mapData2DTile::Method);                                                  \
-    }
+int lua_mmorpg_scene_module_mapData2DTile_GetBkImgIdx(lua_State* L) {
+    return bind(L, kMapData2DTile, __func__,
+                [](Call& call) { return cellQuery(call, &mapData2DTile::GetBkImgIdx); });
+}
 
-CELL_QUERY(GetBkImgIdx)
-CELL_QUERY(GetMidImgIdx)
-CELL_QUERY(GetFrImgIdx)
-CELL_QUERY(GetDoorIndex)
-CELL_QUERY(GetDoorOffset)
-CELL_QUERY(GetAniFrame)
-CELL_QUERY(GetAniTick)
-CELL_QUERY(GetObjArea)
-CELL_QUERY(GetLight)
-CELL_QUERY(GetTilesArea)
-CELL_QUERY(GetSmTilesArea)
+int lua_mmorpg_scene_module_mapData2DTile_GetMidImgIdx(lua_State* L) {
+    return bind(L, kMapData2DTile, __func__,
+                [](Call& call) { return cellQuery(call, &mapData2DTile::GetMidImgIdx); });
+}
 
-#undef CELL_QUERY
+int lua_mmorpg_scene_module_mapData2DTile_GetFrImgIdx(lua_State* L) {
+    return bind(L, kMapData2DTile, __func__,
+                [](Call& call) { return cellQuery(call, &mapData2DTile::GetFrImgIdx); });
+}
+
+int lua_mmorpg_scene_module_mapData2DTile_GetDoorIndex(lua_State* L) {
+    return bind(L, kMapData2DTile, __func__,
+                [](Call& call) { return cellQuery(call, &mapData2DTile::GetDoorIndex); });
+}
+
+int lua_mmorpg_scene_module_mapData2DTile_GetDoorOffset(lua_State* L) {
+    return bind(L, kMapData2DTile, __func__,
+                [](Call& call) { return cellQuery(call, &mapData2DTile::GetDoorOffset); });
+}
+
+int lua_mmorpg_scene_module_mapData2DTile_GetAniFrame(lua_State* L) {
+    return bind(L, kMapData2DTile, __func__,
+                [](Call& call) { return cellQuery(call, &mapData2DTile::GetAniFrame); });
+}
+
+int lua_mmorpg_scene_module_mapData2DTile_GetAniTick(lua_State* L) {
+    return bind(L, kMapData2DTile, __func__,
+                [](Call& call) { return cellQuery(call, &mapData2DTile::GetAniTick); });
+}
+
+int lua_mmorpg_scene_module_mapData2DTile_GetObjArea(lua_State* L) {
+    return bind(L, kMapData2DTile, __func__,
+                [](Call& call) { return cellQuery(call, &mapData2DTile::GetObjArea); });
+}
+
+int lua_mmorpg_scene_module_mapData2DTile_GetLight(lua_State* L) {
+    return bind(L, kMapData2DTile, __func__,
+                [](Call& call) { return cellQuery(call, &mapData2DTile::GetLight); });
+}
+
+int lua_mmorpg_scene_module_mapData2DTile_GetTilesArea(lua_State* L) {
+    return bind(L, kMapData2DTile, __func__,
+                [](Call& call) { return cellQuery(call, &mapData2DTile::GetTilesArea); });
+}
+
+int lua_mmorpg_scene_module_mapData2DTile_GetSmTilesArea(lua_State* L) {
+    return bind(L, kMapData2DTile, __func__,
+                [](Call& call) { return cellQuery(call, &mapData2DTile::GetSmTilesArea); });
+}
 
 int lua_mmorpg_scene_module_mapData2DTile_setObstacle(lua_State* L) {
-    return cellSetter(L, "mapData2DTile:setObstacle",
-                      "lua_mmorpg_scene_module_mapData2DTile_setObstacle",
-                      &mapData2DTile::setObstacle);
+    return bind(L, kMapData2DTile, __func__,
+                [](Call& call) { return cellSetter(call, &mapData2DTile::setObstacle); });
 }
 
 int lua_mmorpg_scene_module_mapData2DTile_setDoorOffset(lua_State* L) {
-    return cellSetter(L, "mapData2DTile:setDoorOffset",
-                      "lua_mmorpg_scene_module_mapData2DTile_setDoorOffset",
-                      &mapData2DTile::setDoorOffset);
+    return bind(L, kMapData2DTile, __func__,
+                [](Call& call) { return cellSetter(call, &mapData2DTile::setDoorOffset); });
 }
 
 int lua_mmorpg_scene_module_mapData2DTile_setCover(lua_State* L) {
-    return cellSetter(L, "mapData2DTile:setCover", "lua_mmorpg_scene_module_mapData2DTile_setCover",
-                      &mapData2DTile::setCover);
+    return bind(L, kMapData2DTile, __func__,
+                [](Call& call) { return cellSetter(call, &mapData2DTile::setCover); });
 }
 
 } // namespace
 
 int register_all_mmorpg_scene_module(lua_State* L) {
     beginGlobalBlock(L);
-    registerClass<aiManager>(L, "aiManager", "",
+    registerClass<aiManager>(L, kAiManager, "",
                              {{"Inst", lua_mmorpg_scene_module_aiManager_Inst},
                               {"Tick", lua_mmorpg_scene_module_aiManager_Tick},
                               {"FindPath", lua_mmorpg_scene_module_aiManager_FindPath},
                               {"FindPathAsync", lua_mmorpg_scene_module_aiManager_FindPathAsync},
                               {"GetPathFind", lua_mmorpg_scene_module_aiManager_GetPathFind}});
     registerClass<mapData2D>(
-        L, "mapData2D", "",
+        L, kMapData2D, "",
         {{"isObstacle", lua_mmorpg_scene_module_mapData2D_isObstacle},
          {"isCover", lua_mmorpg_scene_module_mapData2D_isCover},
          {"getMapDataRows", lua_mmorpg_scene_module_mapData2D_getMapDataRows},
          {"getMapDataCols", lua_mmorpg_scene_module_mapData2D_getMapDataCols}});
     registerClass<mapData2DRectGrid>(
-        L, "mapData2DRectGrid", "mapData2D",
+        L, kMapData2DRectGrid, "mapData2D",
         {{"setObstacle", lua_mmorpg_scene_module_mapData2DRectGrid_setObstacle},
          {"setCover", lua_mmorpg_scene_module_mapData2DRectGrid_setCover},
          {"getUnitMapDataWidth", lua_mmorpg_scene_module_mapData2DRectGrid_getUnitMapDataWidth},
          {"getUnitMapDataHeight", lua_mmorpg_scene_module_mapData2DRectGrid_getUnitMapDataHeight}});
-    registerClass<pathFind>(L, "pathFind", "",
+    registerClass<pathFind>(L, kPathFind, "",
                             {{"FindPath", lua_mmorpg_scene_module_pathFind_FindPath},
                              {"GetPathLength", lua_mmorpg_scene_module_pathFind_GetPathLength},
                              {"GetPathPoints", lua_mmorpg_scene_module_pathFind_GetPathPoints}});
     registerClass<mapData2DTile>(
-        L, "mapData2DTile", "mapData2D",
+        L, kMapData2DTile, "mapData2D",
         {{"Create", lua_mmorpg_scene_module_mapData2DTile_Create},
          {"Destroy", lua_mmorpg_scene_module_mapData2DTile_Destroy},
          {"LoadData", lua_mmorpg_scene_module_mapData2DTile_LoadData},

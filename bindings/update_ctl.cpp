@@ -13,7 +13,7 @@ using namespace luabinding;
 
 namespace {
 
-const char kClassName[] = "httpDownloader";
+const BoundClass kDownloader = clientClass("update_ctl", "httpDownloader");
 
 // A Lua handler id shared by the copies of one callback. Released on the main thread once its
 // last copy goes, unless a call took it over.
@@ -110,200 +110,181 @@ void forgetCollected(lua_State* L, void* object) {
     lua_pop(L, 1);
 }
 
-int setText(lua_State* L, const char* luaName, const char* bindingName,
-            void (httpDownloader::*setter)(const std::string&)) {
-    return run(L, [=] {
-        if (argumentCount(L) != 1)
-            return Result::wrongCount(luaName, argumentCount(L), 1);
-        std::string text;
-        if (!luaval_to_std_string(L, 2, &text, bindingName))
-            return Result::invalidArguments(bindingName);
-        (self<httpDownloader>(L)->*setter)(text.c_str());
-        return Result::self();
-    });
+Reply setText(Call& call, void (httpDownloader::*setter)(const std::string&)) {
+    if (call.count() != 1)
+        return call.wrongCount(1);
+    std::string text;
+    if (!luaval_to_std_string(call.state(), 2, &text))
+        return call.invalidArguments();
+    (call.object<httpDownloader>()->*setter)(text.c_str());
+    return call.returnSelf();
 }
 
-int setInteger(lua_State* L, const char* luaName, const char* bindingName,
-               void (httpDownloader::*setter)(int32_t)) {
-    return run(L, [=] {
-        if (argumentCount(L) != 1)
-            return Result::wrongCount(luaName, argumentCount(L), 1);
-        int value = 0;
-        if (!luaval_to_int32(L, 2, &value, bindingName))
-            return Result::invalidArguments(bindingName);
-        (self<httpDownloader>(L)->*setter)(value);
-        return Result::self();
-    });
+Reply setInteger(Call& call, void (httpDownloader::*setter)(int32_t)) {
+    if (call.count() != 1)
+        return call.wrongCount(1);
+    int value = 0;
+    if (!luaval_to_int32(call.state(), 2, &value))
+        return call.invalidArguments();
+    (call.object<httpDownloader>()->*setter)(value);
+    return call.returnSelf();
 }
 
-int getNumber(lua_State* L, const char* luaName, int32_t (httpDownloader::*getter)() const) {
-    return run(L, [=] {
-        if (argumentCount(L) != 0)
-            return Result::wrongCount(luaName, argumentCount(L), 0);
-        tolua_pushnumber(L, (self<httpDownloader>(L)->*getter)());
-        return Result::values(1);
-    });
+Reply getNumber(Call& call, int32_t (httpDownloader::*getter)() const) {
+    if (call.count() != 0)
+        return call.wrongCount(0);
+    return call.returnNumber((call.object<httpDownloader>()->*getter)());
 }
 
-int getBoolean(lua_State* L, const char* luaName, bool (httpDownloader::*getter)() const) {
-    return run(L, [=] {
-        if (argumentCount(L) != 0)
-            return Result::wrongCount(luaName, argumentCount(L), 0);
-        tolua_pushboolean(L, (self<httpDownloader>(L)->*getter)());
-        return Result::values(1);
-    });
+Reply getBoolean(Call& call, bool (httpDownloader::*getter)() const) {
+    if (call.count() != 0)
+        return call.wrongCount(0);
+    return call.returnBoolean((call.object<httpDownloader>()->*getter)());
 }
 
 int lua_mmorpg_update_ctl_httpDownloader_constructor(lua_State* L) {
-    return run(L, [L] {
-        if (argumentCount(L) != 0)
-            return Result::wrongCount("httpDownloader:httpDownloader", argumentCount(L), 0);
-        pushCollected(L, new httpDownloader(), kClassName);
-        return Result::values(1);
+    return bind(L, kDownloader, __func__, [L](Call& call) {
+        if (call.count() != 0)
+            return call.wrongCount(0);
+        pushCollected(L, new httpDownloader(), kDownloader.luaName());
+        return call.returnValues(1);
     });
 }
 
 int lua_mmorpg_update_ctl_httpDownloader_SetDownloadDir(lua_State* L) {
-    return setText(L, "httpDownloader:SetDownloadDir",
-                   "lua_mmorpg_update_ctl_httpDownloader_SetDownloadDir",
-                   &httpDownloader::SetDownloadDir);
+    return bind(L, kDownloader, __func__,
+                [](Call& call) { return setText(call, &httpDownloader::SetDownloadDir); });
 }
 
 int lua_mmorpg_update_ctl_httpDownloader_GetLastCurlCode(lua_State* L) {
-    return getNumber(L, "httpDownloader:GetLastCurlCode", &httpDownloader::GetLastCurlCode);
+    return bind(L, kDownloader, __func__,
+                [](Call& call) { return getNumber(call, &httpDownloader::GetLastCurlCode); });
 }
 
 int lua_mmorpg_update_ctl_httpDownloader_EnableDownload(lua_State* L) {
-    return run(L, [L] {
-        const char* bindingName = "lua_mmorpg_update_ctl_httpDownloader_EnableDownload";
-        if (argumentCount(L) != 1)
-            return Result::wrongCount("httpDownloader:EnableDownload", argumentCount(L), 1);
+    return bind(L, kDownloader, __func__, [L](Call& call) {
+        if (call.count() != 1)
+            return call.wrongCount(1);
         bool enabled = false;
-        if (!luaval_to_boolean(L, 2, &enabled, bindingName))
-            return Result::invalidArguments(bindingName);
-        self<httpDownloader>(L)->EnableDownload(enabled);
-        return Result::self();
+        if (!luaval_to_boolean(L, 2, &enabled))
+            return call.invalidArguments();
+        call.object<httpDownloader>()->EnableDownload(enabled);
+        return call.returnSelf();
     });
 }
 
 int lua_mmorpg_update_ctl_httpDownloader_GetLastHttpCode(lua_State* L) {
-    return getNumber(L, "httpDownloader:GetLastHttpCode", &httpDownloader::GetLastHttpCode);
+    return bind(L, kDownloader, __func__,
+                [](Call& call) { return getNumber(call, &httpDownloader::GetLastHttpCode); });
 }
 
 int lua_mmorpg_update_ctl_httpDownloader_IsEnableDownaload(lua_State* L) {
-    return getBoolean(L, "httpDownloader:IsEnableDownaload", &httpDownloader::IsEnableDownaload);
+    return bind(L, kDownloader, __func__,
+                [](Call& call) { return getBoolean(call, &httpDownloader::IsEnableDownaload); });
 }
 
 int lua_mmorpg_update_ctl_httpDownloader_SetDownloadProgress(lua_State* L) {
-    return run(L, [L] {
-        if (argumentCount(L) != 1)
-            return Result::wrongCount("httpDownloader:SetDownloadProgress", argumentCount(L), 1);
+    return bind(L, kDownloader, __func__, [L](Call& call) {
+        if (call.count() != 1)
+            return call.wrongCount(1);
         const int id = toluafix_ref_function(L, 2, 0);
-        self<httpDownloader>(L)->SetDownloadProgress(
+        call.object<httpDownloader>()->SetDownloadProgress(
             id != 0 ? httpDownloader::ProgressHook(LuaProgress(id))
                     : httpDownloader::ProgressHook());
-        return Result::self();
+        return call.returnSelf();
     });
 }
 
 int lua_mmorpg_update_ctl_httpDownloader_CleanupAllDownload(lua_State* L) {
-    return run(L, [L] {
-        if (argumentCount(L) != 0)
-            return Result::wrongCount("httpDownloader:CleanupAllDownload", argumentCount(L), 0);
-        self<httpDownloader>(L)->CleanupAllDownload();
-        return Result::self();
+    return bind(L, kDownloader, __func__, [](Call& call) {
+        if (call.count() != 0)
+            return call.wrongCount(0);
+        call.object<httpDownloader>()->CleanupAllDownload();
+        return call.returnSelf();
     });
 }
 
 int lua_mmorpg_update_ctl_httpDownloader_SetDownloadURL(lua_State* L) {
-    return setText(L, "httpDownloader:SetDownloadURL",
-                   "lua_mmorpg_update_ctl_httpDownloader_SetDownloadURL",
-                   &httpDownloader::SetDownloadURL);
+    return bind(L, kDownloader, __func__,
+                [](Call& call) { return setText(call, &httpDownloader::SetDownloadURL); });
 }
 
 int lua_mmorpg_update_ctl_httpDownloader_SetTimeOut(lua_State* L) {
-    return setInteger(L, "httpDownloader:SetTimeOut",
-                      "lua_mmorpg_update_ctl_httpDownloader_SetTimeOut",
-                      &httpDownloader::SetTimeOut);
+    return bind(L, kDownloader, __func__,
+                [](Call& call) { return setInteger(call, &httpDownloader::SetTimeOut); });
 }
 
 // A Lua function called with true may run before this returns, and empties the Lua stack:
 // the result is pushed afterwards.
 int lua_mmorpg_update_ctl_httpDownloader_AsyncDownloadEx(lua_State* L) {
-    return run(L, [L] {
-        const int count = argumentCount(L);
+    return bind(L, kDownloader, __func__, [L](Call& call) {
+        const int count = call.count();
         if (count != 2 && count != 3)
-            return Result::wrongCount("httpDownloader:AsyncDownloadEx", count, 2);
+            return call.wrongCount(2);
         unsigned short tag = 0;
         if (count == 3)
             luaval_to_ushort(L, 4, &tag);
-        const int result =
-            self<httpDownloader>(L)->AsyncDownloadEx(textAt(L, 2), completionAt(L, 3), tag);
-        tolua_pushnumber(L, result);
-        return Result::values(1);
+        return call.returnNumber(
+            call.object<httpDownloader>()->AsyncDownloadEx(textAt(L, 2), completionAt(L, 3), tag));
     });
 }
 
 int lua_mmorpg_update_ctl_httpDownloader_AsyncDownloadEasy(lua_State* L) {
-    return run(L, [L] {
-        if (argumentCount(L) != 4)
-            return Result::wrongCount("httpDownloader:AsyncDownloadEasy", argumentCount(L), 4);
+    return bind(L, kDownloader, __func__, [L](Call& call) {
+        if (call.count() != 4)
+            return call.wrongCount(4);
         unsigned short tag = 0;
         luaval_to_ushort(L, 5, &tag);
-        const int result = self<httpDownloader>(L)->AsyncDownloadEasy(textAt(L, 2), textAt(L, 3),
-                                                                      completionAt(L, 4), tag);
-        tolua_pushnumber(L, result);
-        return Result::values(1);
+        return call.returnNumber(call.object<httpDownloader>()->AsyncDownloadEasy(
+            textAt(L, 2), textAt(L, 3), completionAt(L, 4), tag));
     });
 }
 
 int lua_mmorpg_update_ctl_httpDownloader_IsLastDownloadOK(lua_State* L) {
-    return getBoolean(L, "httpDownloader:IsLastDownloadOK", &httpDownloader::IsLastDownloadOK);
+    return bind(L, kDownloader, __func__,
+                [](Call& call) { return getBoolean(call, &httpDownloader::IsLastDownloadOK); });
 }
 
 int lua_mmorpg_update_ctl_httpDownloader_SetSpeedLimit(lua_State* L) {
-    return setInteger(L, "httpDownloader:SetSpeedLimit",
-                      "lua_mmorpg_update_ctl_httpDownloader_SetSpeedLimit",
-                      &httpDownloader::SetSpeedLimit);
+    return bind(L, kDownloader, __func__,
+                [](Call& call) { return setInteger(call, &httpDownloader::SetSpeedLimit); });
 }
 
+// Checks no count.
 int lua_mmorpg_update_ctl_httpDownloader_reset(lua_State* L) {
-    return run(L, [L] {
-        self<httpDownloader>(L)->reset();
-        return Result::self();
+    return bind(L, kDownloader, __func__, [](Call& call) {
+        call.object<httpDownloader>()->reset();
+        return call.returnSelf();
     });
 }
 
 int lua_mmorpg_update_ctl_httpDownloader_SetResourceVer(lua_State* L) {
-    return run(L, [L] {
-        if (argumentCount(L) != 1)
-            return Result::wrongCount("httpDownloader:SetResourceVer", argumentCount(L), 1);
-        self<httpDownloader>(L)->SetResourceVer(textAt(L, 2));
-        return Result::self();
+    return bind(L, kDownloader, __func__, [L](Call& call) {
+        if (call.count() != 1)
+            return call.wrongCount(1);
+        call.object<httpDownloader>()->SetResourceVer(textAt(L, 2));
+        return call.returnSelf();
     });
 }
 
 int lua_mmorpg_update_ctl_httpDownloader_Inst(lua_State* L) {
-    return run(L, [L] {
-        if (argumentCount(L) != 0)
-            return Result::wrongCountStatic("httpDownloader:Inst", argumentCount(L), 0);
-        pushObject(L, httpDownloader::Inst(), kClassName);
-        return Result::values(1);
+    return bind(L, kDownloader, __func__, [](Call& call) {
+        if (call.count() != 0)
+            return call.wrongStaticCount(0);
+        return call.returnObject(httpDownloader::Inst(), kDownloader.luaName());
     });
 }
 
 int lua_mmorpg_update_ctl_httpDownloader_Destroy(lua_State* L) {
-    return run(L, [L] {
-        const char* bindingName = "lua_mmorpg_update_ctl_httpDownloader_Destroy";
-        if (argumentCount(L) != 1)
-            return Result::wrongCountStatic("httpDownloader:Destroy", argumentCount(L), 1);
+    return bind(L, kDownloader, __func__, [L](Call& call) {
+        if (call.count() != 1)
+            return call.wrongStaticCount(1);
         httpDownloader* downloader = nullptr;
-        if (!luaval_to_object(L, 2, kClassName, &downloader, bindingName))
-            return Result::invalidArguments(bindingName);
+        if (!luaval_to_object(L, 2, kDownloader.luaName(), &downloader))
+            return call.invalidArguments();
         if (downloader != nullptr)
             forgetCollected(L, downloader);
-        tolua_pushboolean(L, httpDownloader::Destroy(downloader));
-        return Result::values(1);
+        return call.returnBoolean(httpDownloader::Destroy(downloader));
     });
 }
 
@@ -311,7 +292,7 @@ int lua_mmorpg_update_ctl_httpDownloader_Destroy(lua_State* L) {
 
 int lua_register_httpDownloader(lua_State* L) {
     registerClass<httpDownloader>(
-        L, kClassName, "",
+        L, kDownloader, "",
         {{"new", lua_mmorpg_update_ctl_httpDownloader_constructor},
          {"SetDownloadDir", lua_mmorpg_update_ctl_httpDownloader_SetDownloadDir},
          {"GetLastCurlCode", lua_mmorpg_update_ctl_httpDownloader_GetLastCurlCode},

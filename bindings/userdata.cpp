@@ -9,6 +9,7 @@ using namespace luabinding;
 
 namespace {
 
+const BoundClass kUserData = clientClass("userdata", "UserData");
 const char kDefaultFileName[] = "UserData";
 
 template <class Value> using Conversion = bool (*)(lua_State*, int, Value*, const char*);
@@ -28,155 +29,143 @@ void pushValue(lua_State* L, double value) {
 
 // A setter: a key and a value, both converted, or the conversion error.
 template <class Value, class Parameter>
-Result setForKey(lua_State* L, const char* luaName, const char* bindingName,
-                 Conversion<Value> convert, void (UserData::*set)(const std::string&, Parameter)) {
-    if (argumentCount(L) != 2)
-        return Result::wrongCount(luaName, argumentCount(L), 2);
+Reply setForKey(Call& call, Conversion<Value> convert,
+                void (UserData::*set)(const std::string&, Parameter)) {
+    if (call.count() != 2)
+        return call.wrongCount(2);
     std::string key;
     Value value{};
-    if (!luaval_to_std_string(L, 2, &key) || !convert(L, 3, &value, ""))
-        return Result::invalidArguments(bindingName);
-    (self<UserData>(L)->*set)(key, value);
-    return Result::self();
+    if (!luaval_to_std_string(call.state(), 2, &key) || !convert(call.state(), 3, &value, ""))
+        return call.invalidArguments();
+    (call.object<UserData>()->*set)(key, value);
+    return call.returnSelf();
 }
 
 // A getter: a key and an optional default. It has no conversion error: a key or default that
 // does not convert gives the wrong-count error.
 template <class Value, class Parameter, class Stored>
-Result getForKey(lua_State* L, const char* luaName, Conversion<Value> convert,
-                 Stored (UserData::*get)(const std::string&, Parameter)) {
-    const int count = argumentCount(L);
+Reply getForKey(Call& call, Conversion<Value> convert,
+                Stored (UserData::*get)(const std::string&, Parameter)) {
+    const int count = call.count();
     std::string key;
     Value defaultValue{};
-    if ((count != 1 && count != 2) || !luaval_to_std_string(L, 2, &key) ||
-        (count == 2 && !convert(L, 3, &defaultValue, "")))
-        return Result::wrongCount(luaName, count, 1);
-    pushValue(L, (self<UserData>(L)->*get)(key, defaultValue));
-    return Result::values(1);
+    if ((count != 1 && count != 2) || !luaval_to_std_string(call.state(), 2, &key) ||
+        (count == 2 && !convert(call.state(), 3, &defaultValue, "")))
+        return call.wrongCount(1);
+    pushValue(call.state(), (call.object<UserData>()->*get)(key, defaultValue));
+    return call.returnValues(1);
 }
 
 int lua_mmorpg_userdata_UserData_constructor(lua_State* L) {
-    return run(L, [L] {
-        const int count = argumentCount(L);
+    return bind(L, kUserData, __func__, [L](Call& call) {
+        const int count = call.count();
         if (count != 0 && count != 1)
-            return Result::wrongCount("UserData:UserData", count, 0);
+            return call.wrongCount(0);
         std::string fileName = kDefaultFileName;
         if (count == 1 && !luaval_to_std_string(L, 2, &fileName))
-            return Result::invalidArguments("lua_mmorpg_userdata_UserData_constructor");
+            return call.invalidArguments();
         auto* data = new UserData(fileName);
         data->autorelease();
-        pushObject(L, data, "UserData");
-        return Result::values(1);
+        return call.returnObject(data, kUserData.luaName());
     });
 }
 
+// Static, yet its count error takes the instance form.
 int lua_mmorpg_userdata_UserData_setVersionPath(lua_State* L) {
-    return run(L, [L] {
-        if (argumentCount(L) != 1)
-            return Result::wrongCount("UserData:setVersionPath", argumentCount(L), 1);
+    return bind(L, kUserData, __func__, [L](Call& call) {
+        if (call.count() != 1)
+            return call.wrongCount(1);
         std::string path;
         if (!luaval_to_std_string(L, 2, &path))
-            return Result::invalidArguments("lua_mmorpg_userdata_UserData_setVersionPath");
+            return call.invalidArguments();
         UserData::setVersionPath(path);
-        return Result::self();
+        return call.returnSelf();
     });
 }
 
-int lua_mmorpg_userdata_UserData_Cleanup(lua_State*) {
-    UserData::Cleanup();
-    return 0;
+// Checks nothing and returns nothing.
+int lua_mmorpg_userdata_UserData_Cleanup(lua_State* L) {
+    return bind(L, kUserData, __func__, [](Call& call) {
+        UserData::Cleanup();
+        return call.returnNothing();
+    });
 }
 
 int lua_mmorpg_userdata_UserData_readFileDataToMap(lua_State* L) {
-    return run(L, [L] {
-        if (argumentCount(L) != 0)
-            return Result::wrongCount("UserData:readFileDataToMap", argumentCount(L), 0);
-        self<UserData>(L)->readFileDataToMap();
-        return Result::self();
+    return bind(L, kUserData, __func__, [](Call& call) {
+        if (call.count() != 0)
+            return call.wrongCount(0);
+        call.object<UserData>()->readFileDataToMap();
+        return call.returnSelf();
     });
 }
 
 int lua_mmorpg_userdata_UserData_writeMapDataToFile(lua_State* L) {
-    return run(L, [L] {
-        if (argumentCount(L) != 0)
-            return Result::wrongCount("UserData:writeMapDataToFile", argumentCount(L), 0);
-        self<UserData>(L)->writeMapDataToFile();
-        return Result::self();
+    return bind(L, kUserData, __func__, [](Call& call) {
+        if (call.count() != 0)
+            return call.wrongCount(0);
+        call.object<UserData>()->writeMapDataToFile();
+        return call.returnSelf();
     });
 }
 
 int lua_mmorpg_userdata_UserData_setStringForKey(lua_State* L) {
-    return run(L, [L] {
-        return setForKey<std::string>(L, "UserData:setStringForKey",
-                                      "lua_mmorpg_userdata_UserData_setStringForKey",
-                                      luaval_to_std_string, &UserData::setStringForKey);
+    return bind(L, kUserData, __func__, [](Call& call) {
+        return setForKey<std::string>(call, luaval_to_std_string, &UserData::setStringForKey);
     });
 }
 
 int lua_mmorpg_userdata_UserData_setIntegerForKey(lua_State* L) {
-    return run(L, [L] {
-        return setForKey<int>(L, "UserData:setIntegerForKey",
-                              "lua_mmorpg_userdata_UserData_setIntegerForKey", luaval_to_int32,
-                              &UserData::setIntegerForKey);
+    return bind(L, kUserData, __func__, [](Call& call) {
+        return setForKey<int>(call, luaval_to_int32, &UserData::setIntegerForKey);
     });
 }
 
 int lua_mmorpg_userdata_UserData_setFloatForKey(lua_State* L) {
-    return run(L, [L] {
-        return setForKey<float>(L, "UserData:setFloatForKey",
-                                "lua_mmorpg_userdata_UserData_setFloatForKey", luaval_to_number,
-                                &UserData::setFloatForKey);
+    return bind(L, kUserData, __func__, [](Call& call) {
+        return setForKey<float>(call, luaval_to_number, &UserData::setFloatForKey);
     });
 }
 
 int lua_mmorpg_userdata_UserData_setDoubleForKey(lua_State* L) {
-    return run(L, [L] {
-        return setForKey<double>(L, "UserData:setDoubleForKey",
-                                 "lua_mmorpg_userdata_UserData_setDoubleForKey", luaval_to_number,
-                                 &UserData::setDoubleForKey);
+    return bind(L, kUserData, __func__, [](Call& call) {
+        return setForKey<double>(call, luaval_to_number, &UserData::setDoubleForKey);
     });
 }
 
 int lua_mmorpg_userdata_UserData_setBoolForKey(lua_State* L) {
-    return run(L, [L] {
-        return setForKey<bool>(L, "UserData:setBoolForKey",
-                               "lua_mmorpg_userdata_UserData_setBoolForKey", luaval_to_boolean,
-                               &UserData::setBoolForKey);
+    return bind(L, kUserData, __func__, [](Call& call) {
+        return setForKey<bool>(call, luaval_to_boolean, &UserData::setBoolForKey);
     });
 }
 
 int lua_mmorpg_userdata_UserData_getStringForKey(lua_State* L) {
-    return run(L, [L] {
-        return getForKey<std::string>(L, "UserData:getStringForKey", luaval_to_std_string,
-                                      &UserData::getStringForKey);
+    return bind(L, kUserData, __func__, [](Call& call) {
+        return getForKey<std::string>(call, luaval_to_std_string, &UserData::getStringForKey);
     });
 }
 
 int lua_mmorpg_userdata_UserData_getIntegerForKey(lua_State* L) {
-    return run(L, [L] {
-        return getForKey<int>(L, "UserData:getIntegerForKey", luaval_to_int32,
-                              &UserData::getIntegerForKey);
+    return bind(L, kUserData, __func__, [](Call& call) {
+        return getForKey<int>(call, luaval_to_int32, &UserData::getIntegerForKey);
     });
 }
 
 int lua_mmorpg_userdata_UserData_getFloatForKey(lua_State* L) {
-    return run(L, [L] {
-        return getForKey<float>(L, "UserData:getFloatForKey", luaval_to_number,
-                                &UserData::getFloatForKey);
+    return bind(L, kUserData, __func__, [](Call& call) {
+        return getForKey<float>(call, luaval_to_number, &UserData::getFloatForKey);
     });
 }
 
 int lua_mmorpg_userdata_UserData_getDoubleForKey(lua_State* L) {
-    return run(L, [L] {
-        return getForKey<double>(L, "UserData:getDoubleForKey", luaval_to_number,
-                                 &UserData::getDoubleForKey);
+    return bind(L, kUserData, __func__, [](Call& call) {
+        return getForKey<double>(call, luaval_to_number, &UserData::getDoubleForKey);
     });
 }
 
 int lua_mmorpg_userdata_UserData_getBoolForKey(lua_State* L) {
-    return run(L, [L] {
-        return getForKey<bool>(L, "UserData:getBoolForKey", luaval_to_boolean,
-                               &UserData::getBoolForKey);
+    return bind(L, kUserData, __func__, [](Call& call) {
+        return getForKey<bool>(call, luaval_to_boolean, &UserData::getBoolForKey);
     });
 }
 
@@ -184,7 +173,7 @@ int lua_mmorpg_userdata_UserData_getBoolForKey(lua_State* L) {
 
 int lua_register_UserData(lua_State* L) {
     registerClass<UserData>(
-        L, "UserData", "cc.Ref",
+        L, kUserData, "cc.Ref",
         {{"new", lua_mmorpg_userdata_UserData_constructor},
          {"setVersionPath", lua_mmorpg_userdata_UserData_setVersionPath},
          {"Cleanup", lua_mmorpg_userdata_UserData_Cleanup},

@@ -9,36 +9,36 @@ using namespace luabinding;
 
 namespace {
 
+const BoundClass kBridge = clientClass("win32_bridge_ctl", "Win32BridgeCtl");
+
 int lua_mmorpg_win32_bridge_ctl_Win32BridgeCtl_copyToClipboard(lua_State* L) {
-    return run(L, [L] {
-        if (argumentCount(L) != 1)
-            return Result::wrongCount("Win32BridgeCtl:copyToClipboard", argumentCount(L), 1);
+    return bind(L, kBridge, __func__, [L](Call& call) {
+        if (call.count() != 1)
+            return call.wrongCount(1);
         std::string text;
         if (!luaval_to_std_string(L, 2, &text))
-            return Result::invalidArguments(
-                "lua_mmorpg_win32_bridge_ctl_Win32BridgeCtl_copyToClipboard");
-        self<Win32BridgeCtl>(L)->copyToClipboard(text);
-        return Result::self();
+            return call.invalidArguments();
+        call.object<Win32BridgeCtl>()->copyToClipboard(text);
+        return call.returnSelf();
     });
 }
 
 int lua_mmorpg_win32_bridge_ctl_Win32BridgeCtl_getTextFromClipboard(lua_State* L) {
-    return run(L, [L] {
+    return bind(L, kBridge, __func__, [L](Call& call) {
         // The name begins with a space in the scripts' messages.
-        if (argumentCount(L) != 0)
-            return Result::wrongCount(" Win32BridgeCtl:getTextFromClipboard", argumentCount(L), 0);
-        const std::string text = self<Win32BridgeCtl>(L)->getTextFromClipboard();
+        if (call.count() != 0)
+            return call.wrongCountNaming(" Win32BridgeCtl:getTextFromClipboard", 0);
+        const std::string text = call.object<Win32BridgeCtl>()->getTextFromClipboard();
         lua_pushlstring(L, text.data(), text.size());
-        return Result::values(1);
+        return call.returnValues(1);
     });
 }
 
 int lua_mmorpg_win32_bridge_ctl_Win32BridgeCtl_Inst(lua_State* L) {
-    return run(L, [L] {
-        if (argumentCount(L) != 0)
-            return Result::wrongCountStatic("Win32BridgeCtl:Inst", argumentCount(L), 0);
-        pushObject(L, Win32BridgeCtl::Inst(), "Win32BridgeCtl");
-        return Result::values(1);
+    return bind(L, kBridge, __func__, [](Call& call) {
+        if (call.count() != 0)
+            return call.wrongStaticCount(0);
+        return call.returnObject(Win32BridgeCtl::Inst(), kBridge.luaName());
     });
 }
 
@@ -46,7 +46,7 @@ int lua_mmorpg_win32_bridge_ctl_Win32BridgeCtl_Inst(lua_State* L) {
 
 int lua_register_Win32BridgeCtl(lua_State* L) {
     registerClass<Win32BridgeCtl>(
-        L, "Win32BridgeCtl", "",
+        L, kBridge, "",
         {{"copyToClipboard", lua_mmorpg_win32_bridge_ctl_Win32BridgeCtl_copyToClipboard},
          {"getTextFromClipboard", lua_mmorpg_win32_bridge_ctl_Win32BridgeCtl_getTextFromClipboard},
          {"Inst", lua_mmorpg_win32_bridge_ctl_Win32BridgeCtl_Inst}});

@@ -36,71 +36,72 @@ void LuaBridgeCtl::CreateNewState() {
 
 namespace {
 
+// Hand-written: arguments are read without type tests and no conversion error is raised.
+const BoundClass kBridgeCtl("LuaBridgeCtl", "LuaBridgeCtl", "lua_LuaBridgeCtl_");
+
 // A switch number as the scripts give it, the fraction cut off; -1 when it names no switch.
 int switchIndex(double number) {
     return number > -1 && number < LuaBridgeCtl::kSwitchCount ? static_cast<int>(number) : -1;
 }
 
 int lua_LuaBridgeCtl_CreateNewState(lua_State* L) {
-    return run(L, [L] {
-        if (argumentCount(L) != 0)
-            return Result::wrongCount("LuaBridgeCtl:CreateNewState", argumentCount(L), 0);
-        self<LuaBridgeCtl>(L)->CreateNewState();
-        return Result::self();
+    return bind(L, kBridgeCtl, __func__, [](Call& call) {
+        if (call.count() != 0)
+            return call.wrongCount(0);
+        call.object<LuaBridgeCtl>()->CreateNewState();
+        return call.returnSelf();
     });
 }
 
 int lua_LuaBridgeCtl_Inst(lua_State* L) {
-    return run(L, [L] {
-        if (argumentCount(L) != 0)
-            return Result::wrongCountStatic("LuaBridgeCtl:Inst", argumentCount(L), 0);
-        pushObject(L, LuaBridgeCtl::Inst(), "LuaBridgeCtl");
-        return Result::values(1);
+    return bind(L, kBridgeCtl, __func__, [](Call& call) {
+        if (call.count() != 0)
+            return call.wrongStaticCount(0);
+        return call.returnObject(LuaBridgeCtl::Inst(), kBridgeCtl.luaName());
     });
 }
 
 int lua_LuaBridgeCtl_IsInit3rdparty(lua_State* L) {
-    return run(L, [L] {
-        if (argumentCount(L) != 0)
-            return Result::wrongCount("LuaBridgeCtl:IsInit3rdparty", argumentCount(L), 0);
-        tolua_pushboolean(L, self<LuaBridgeCtl>(L)->IsInit3rdparty());
-        return Result::values(1);
+    return bind(L, kBridgeCtl, __func__, [](Call& call) {
+        if (call.count() != 0)
+            return call.wrongCount(0);
+        return call.returnBoolean(call.object<LuaBridgeCtl>()->IsInit3rdparty());
     });
 }
 
 int lua_LuaBridgeCtl_Set3rdpartyInited(lua_State* L) {
-    return run(L, [L] {
-        if (argumentCount(L) != 1)
-            return Result::wrongCount("LuaBridgeCtl:Set3rdpartyInited", argumentCount(L), 1);
-        self<LuaBridgeCtl>(L)->Set3rdpartyInited(tolua_toboolean(L, 2, 0) != 0);
-        return Result::nothing();
+    return bind(L, kBridgeCtl, __func__, [L](Call& call) {
+        if (call.count() != 1)
+            return call.wrongCount(1);
+        call.object<LuaBridgeCtl>()->Set3rdpartyInited(tolua_toboolean(L, 2, 0) != 0);
+        return call.returnNothing();
     });
 }
 
 int lua_LuaBridgeCtl_SetModulesSwitch(lua_State* L) {
-    return run(L, [L] {
-        if (argumentCount(L) != 2)
-            return Result::wrongCount("LuaBridgeCtl:SetModulesSwitch", argumentCount(L), 2);
+    return bind(L, kBridgeCtl, __func__, [L](Call& call) {
+        if (call.count() != 2)
+            return call.wrongCount(2);
         const int index = switchIndex(tolua_tonumber(L, 2, 0));
-        self<LuaBridgeCtl>(L)->SetModulesSwitch(index, truncateToInt32(tolua_tonumber(L, 3, 0)));
-        return Result::nothing();
+        call.object<LuaBridgeCtl>()->SetModulesSwitch(index,
+                                                      truncateToInt32(tolua_tonumber(L, 3, 0)));
+        return call.returnNothing();
     });
 }
 
 int lua_LuaBridgeCtl_GetModulesSwitch(lua_State* L) {
-    return run(L, [L] {
-        if (argumentCount(L) != 1)
-            return Result::wrongCount("LuaBridgeCtl:GetModulesSwitch", argumentCount(L), 1);
+    return bind(L, kBridgeCtl, __func__, [L](Call& call) {
+        if (call.count() != 1)
+            return call.wrongCount(1);
         const int index = switchIndex(tolua_tonumber(L, 2, 0));
-        tolua_pushnumber(L, self<LuaBridgeCtl>(L)->GetModulesSwitch(index));
-        return Result::values(1);
+        return call.returnNumber(call.object<LuaBridgeCtl>()->GetModulesSwitch(index));
     });
 }
 
 } // namespace
 
 int lua_register_LuaBridgeCtl(lua_State* L) {
-    registerClass<LuaBridgeCtl>(L, "LuaBridgeCtl", "",
+    registerClass<LuaBridgeCtl>(L, kBridgeCtl, "",
                                 {{"CreateNewState", lua_LuaBridgeCtl_CreateNewState},
                                  {"Inst", lua_LuaBridgeCtl_Inst},
                                  {"IsInit3rdparty", lua_LuaBridgeCtl_IsInit3rdparty},

@@ -22,28 +22,30 @@ void gameStateMgr::NotifyState(int state) const {
 
 namespace {
 
+// Hand-written: the handler argument is not tested; a value that is no function gives id 0.
+const BoundClass kStateMgr("gameStateMgr", "gameStateMgr", "lua_gameStateMgr_");
+
 int lua_gameStateMgr_RegisterLuaHandler(lua_State* L) {
-    return run(L, [L] {
-        if (argumentCount(L) != 1)
-            return Result::wrongCount("gameStateMgr:RegisterLuaHandler", argumentCount(L), 1);
-        self<gameStateMgr>(L)->RegisterLuaHandler(toluafix_ref_function(L, 2, 0));
-        return Result::self();
+    return bind(L, kStateMgr, __func__, [L](Call& call) {
+        if (call.count() != 1)
+            return call.wrongCount(1);
+        call.object<gameStateMgr>()->RegisterLuaHandler(toluafix_ref_function(L, 2, 0));
+        return call.returnSelf();
     });
 }
 
 int lua_gameStateMgr_Inst(lua_State* L) {
-    return run(L, [L] {
-        if (argumentCount(L) != 0)
-            return Result::wrongCountStatic("gameStateMgr:Inst", argumentCount(L), 0);
-        pushObject(L, gameStateMgr::Inst(), "gameStateMgr");
-        return Result::values(1);
+    return bind(L, kStateMgr, __func__, [](Call& call) {
+        if (call.count() != 0)
+            return call.wrongStaticCount(0);
+        return call.returnObject(gameStateMgr::Inst(), kStateMgr.luaName());
     });
 }
 
 } // namespace
 
 int lua_register_gameStateMgr(lua_State* L) {
-    registerClass<gameStateMgr>(L, "gameStateMgr", "",
+    registerClass<gameStateMgr>(L, kStateMgr, "",
                                 {{"RegisterLuaHandler", lua_gameStateMgr_RegisterLuaHandler},
                                  {"Inst", lua_gameStateMgr_Inst}});
     return 1;

@@ -53,7 +53,9 @@ TEST(ClientProcess, RunsTheMainScriptHeadlessAndExitsWithZero) {
 
 TEST(ClientProcess, RunsTheBundledExample) {
     testsupport::TempDir folder;
-    std::filesystem::copy(EXAMPLES_FOLDER, folder.path(), std::filesystem::copy_options::recursive);
+    // The example's game data only: nothing that an earlier run may have left beside it.
+    std::filesystem::copy(EXAMPLES_FOLDER "/mod_launcher", folder.path() + "mod_launcher",
+                          std::filesystem::copy_options::recursive);
     const ClientRun run = runClientIn(folder.path());
     EXPECT_EQ(run.status, 0);
     EXPECT_THAT(run.output, testing::HasSubstr("path of 15 cells around the wall"));

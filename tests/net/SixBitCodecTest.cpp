@@ -1,8 +1,10 @@
 #include "SixBitCodec.h"
 #include "SixBitCodecSettings.h"
+#include "netMessageHeader.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -31,6 +33,58 @@ TEST(SixBitCodec, ParametersSatisfyTheInversionRule) {
             static_cast<uint8_t>(sixbit::EncodeTable[x] ^ sixbit::EncodeXor ^ sixbit::DecodeXorIn);
         EXPECT_EQ(sixbit::DecodeTable[mixed] ^ sixbit::DecodeXorOut, x);
     }
+}
+
+// Expected texts worked out by hand from the format with the parameters of SixBitCodecSettings.h
+// (byte x -> (167 x + 13) mod 256, XOR 0x5A; bits taken six at a time, high bits first, a
+// partial group flushed; value v written as v + 60). Byte 0x00, for example, becomes 0x57 =
+// 010101|11: "Q" (21), then "l" (110000 = 48). They pin the codec to what the server speaks.
+namespace {
+struct KnownAnswer {
+    std::vector<unsigned char> bytes;
+    std::string text;
+};
+
+std::vector<unsigned char> counting(size_t n) {
+    std::vector<unsigned char> bytes(n);
+    for (size_t i = 0; i < n; ++i)
+        bytes[i] = static_cast<unsigned char>(i);
+    return bytes;
+}
+
+const KnownAnswer kKnownAnswers[] = {
+    {{}, ""},
+    {{0x00}, "Ql"},
+    {{0xFF, 0x01}, "KJt"},
+    {{'a', 'b', 'c'}, "?fCt"},
+    {{0x00, 0x7F, 0x80, 0xFF}, "QwoSK<"},
+    {counting(36), R"(Qzt=RKHFgXL[iha\jyEq_>Yz`N]?b_qPwlUUx<j^mMnsobBt)"},
+};
+} // namespace
+
+TEST(SixBitCodec, EncodesAndDecodesKnownAnswers) {
+    for (const KnownAnswer& known : kKnownAnswers) {
+        SCOPED_TRACE(known.bytes.size());
+        EXPECT_EQ(encode(known.bytes), known.text);
+        EXPECT_EQ(decode(known.text), known.bytes);
+    }
+}
+
+TEST(SixBitCodec, HeaderBecomesItsKnown48Characters) {
+    // recog 0x01020304, msgId 60000, param1 -1, param2 2, param3 3, param4 -5, compressed,
+    // dataLen 4048, seqNo 7: nine little-endian 32-bit integers.
+    const std::vector<unsigned char> header = {
+        0x04, 0x03, 0x02, 0x01, 0x60, 0xEA, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF,
+        0x02, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0xFB, 0xFF, 0xFF, 0xFF,
+        0x01, 0x00, 0x00, 0x00, 0xD0, 0x0F, 0x00, 0x00, 0x07, 0x00, 0x00, 0x00};
+    const std::string text = R"(xq\=wk[eQqXxK?lx<QYSQq]SQqZLK?lxwaYSQzZHQq[@QqYS)";
+    ASSERT_EQ(text.size(), 48u);
+    EXPECT_EQ(encode(header), text);
+    EXPECT_EQ(decode(text), header);
+
+    const netMessageHeader fields{0x01020304, 60000, -1, 2, 3, -5, 1, 4048, 7};
+    ASSERT_EQ(sizeof fields, header.size());
+    EXPECT_EQ(std::memcmp(&fields, header.data(), header.size()), 0);
 }
 
 TEST(SixBitCodec, RoundTripsEveryLengthWithCharactersInRange) {

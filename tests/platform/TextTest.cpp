@@ -16,6 +16,43 @@ TEST(Text, WideTextBecomesUtf8) {
     EXPECT_EQ(StringWideCharToUtf8(std::wstring{wchar_t(0xD83D)}), "\xef\xbf\xbd");
 }
 
+TEST(Text, Utf8BecomesCodePointsOrIsRefused) {
+    using cocos2d::StringUtils::UTF8ToUTF32;
+    const struct {
+        std::string utf8;
+        std::u32string expected;
+    } valid[] = {
+        {"", U""},
+        {"Game 9", U"Game 9"},
+        {"\xc3\xa9\xe4\xb8\xad", U"\u00e9\u4e2d"},
+        {"\xf0\x9f\x98\x80", U"\U0001F600"},
+        {"\xf4\x8f\xbf\xbf", U"\U0010FFFF"},
+        {std::string("a\0b", 3), std::u32string(U"a\0b", 3)},
+    };
+    for (const auto& c : valid) {
+        std::u32string out = U"old";
+        EXPECT_TRUE(UTF8ToUTF32(c.utf8, out)) << c.utf8;
+        EXPECT_EQ(out, c.expected) << c.utf8;
+    }
+    const char* invalid[] = {
+        "\x80",             // continuation without a lead
+        "\xc3",             // cut short
+        "\xe4\xb8",         // cut short
+        "\xc3\x28",         // lead followed by a non-continuation
+        "\xc0\xaf",         // overlong '/'
+        "\xe0\x80\xaf",     // overlong '/'
+        "\xed\xa0\x80",     // surrogate
+        "\xf4\x90\x80\x80", // beyond U+10FFFF
+        "\xf8\x88\x80\x80\x80",
+        "ok\xff",
+    };
+    for (const char* text : invalid) {
+        std::u32string out = U"old";
+        EXPECT_FALSE(UTF8ToUTF32(text, out)) << text;
+        EXPECT_EQ(out, U"old") << "the output is kept on failure";
+    }
+}
+
 TEST(Text, XxteaRoundTripsEveryLength) {
     for (size_t size : {0u, 1u, 3u, 4u, 5u, 8u, 100u}) {
         std::string plain(size, '\0');

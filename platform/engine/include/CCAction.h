@@ -2,18 +2,23 @@
 
 #include "CCRef.h"
 
-#include <vector>
-
 namespace cocos2d {
 
 class Node;
 
+// Something done to a node over time, stepped by the action manager once per frame.
 class Action : public Ref {
 public:
     static const int INVALID_TAG = -1;
 
+    // A fresh, autoreleased copy that has not started, or null when the action cannot be copied.
+    virtual Action* clone() const { return nullptr; }
+    // An autoreleased action that undoes this one, or null when there is none.
+    virtual Action* reverse() const { return nullptr; }
+
     virtual bool isDone() const { return true; }
     virtual void startWithTarget(Node* target) { _target = _originalTarget = target; }
+    // Called when the action ends or is removed; the target is forgotten.
     virtual void stop() { _target = nullptr; }
     // dt: seconds since the last frame.
     virtual void step(float dt) { (void)dt; }
@@ -26,51 +31,24 @@ public:
     void setTag(int tag) { _tag = tag; }
 
 protected:
+    Action() = default;
+
     Node* _target = nullptr;
     Node* _originalTarget = nullptr;
     int _tag = INVALID_TAG;
 };
 
+// An action with a length in seconds.
 class FiniteTimeAction : public Action {
 public:
+    FiniteTimeAction* clone() const override { return nullptr; }
+    FiniteTimeAction* reverse() const override { return nullptr; }
+
     float getDuration() const { return _duration; }
     void setDuration(float duration) { _duration = duration; }
 
 protected:
     float _duration = 0.0f;
-};
-
-class ActionInterval : public FiniteTimeAction {
-public:
-    bool initWithDuration(float d);
-    bool isDone() const override { return _elapsed >= _duration; }
-    void startWithTarget(Node* target) override;
-    void step(float dt) override;
-    float getElapsed() const { return _elapsed; }
-
-protected:
-    float _elapsed = 0.0f;
-    bool _firstTick = true;
-};
-
-// Steps the running actions of every node once per frame.
-class ActionManager : public Ref {
-public:
-    ~ActionManager() override;
-
-    void addAction(Action* action, Node* target, bool paused);
-    void removeAction(Action* action);
-    void removeAllActionsFromTarget(Node* target);
-    size_t getNumberOfRunningActionsInTarget(const Node* target) const;
-    void update(float dt);
-
-private:
-    struct Entry {
-        Action* action;
-        Node* target;
-        bool paused;
-    };
-    std::vector<Entry> _entries;
 };
 
 } // namespace cocos2d

@@ -44,6 +44,9 @@ public:
     void mainLoop(float dt);
     unsigned int getTotalFrames() const { return _totalFrames; }
 
+    // Drops cached data that can be made again: font atlases hear their purge and reset.
+    void purgeCachedData();
+
     // Drops the scene, scheduled work, listeners and view: back to a fresh director.
     void reset();
 

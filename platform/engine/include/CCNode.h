@@ -106,6 +106,12 @@ public:
 
 class Texture2D : public Ref {
 public:
+    enum class PixelFormat { RGBA8888 };
+
+    Texture2D() = default;
+    bool initWithData(const void* data, ssize_t dataLen, PixelFormat pixelFormat, int pixelsWide,
+                      int pixelsHigh, const Size& contentSize);
+    bool updateWithData(const void* data, int offsetX, int offsetY, int width, int height);
     int getPixelsWide() const { return _pixelsWide; }
     int getPixelsHigh() const { return _pixelsHigh; }
     Size getContentSize() const {

@@ -2,6 +2,9 @@
 
 // The engine's public interface, as the client uses it.
 #include "CCAction.h"
+#include "CCActionInstant.h"
+#include "CCActionInterval.h"
+#include "CCActionManager.h"
 #include "CCApplication.h"
 #include "CCAsyncTaskPool.h"
 #include "CCConfiguration.h"
@@ -9,6 +12,9 @@
 #include "CCData.h"
 #include "CCDirector.h"
 #include "CCEventDispatcher.h"
+#include "CCFontAtlas.h"
+#include "CCFontAtlasCache.h"
+#include "CCFontFreeType.h"
 #include "CCFileUtils.h"
 #include "CCGLView.h"
 #include "CCGeometry.h"
@@ -16,6 +22,7 @@
 #include "CCRef.h"
 #include "CCScheduler.h"
 #include "CCScriptSupport.h"
+#include "CCTTFConfig.h"
 #include "ccUTF8.h"
 
 #define USING_NS_CC using namespace cocos2d

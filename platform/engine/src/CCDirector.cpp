@@ -1,7 +1,8 @@
 #include "CCDirector.h"
 
-#include "CCAction.h"
+#include "CCActionManager.h"
 #include "CCEventDispatcher.h"
+#include "CCFontAtlasCache.h"
 #include "CCGLView.h"
 #include "CCNode.h"
 #include "CCScheduler.h"
@@ -63,6 +64,10 @@ Size Director::getWinSize() const {
     return design.width > 0 && design.height > 0 ? design : _openGLView->getFrameSize();
 }
 
+void Director::purgeCachedData() {
+    FontAtlasCache::purgeCachedData();
+}
+
 void Director::mainLoop() {
     const double now = nowSeconds();
     const float dt = _lastFrameTime < 0 ? 0.0f : static_cast<float>(now - _lastFrameTime);
@@ -120,6 +125,7 @@ void Director::reset() {
         scene->cleanup();
         scene->release();
     }
+    _actionManager->removeAllActions();
     _scheduler->unscheduleAll();
     _scheduler->scheduleUpdate(_actionManager, [this](float dt) { _actionManager->update(dt); });
     _eventDispatcher->removeAllEventListeners();

@@ -1,6 +1,7 @@
 #include "CCNode.h"
 
 #include "CCAction.h"
+#include "CCActionManager.h"
 #include "CCDirector.h"
 #include "CCScheduler.h"
 
@@ -124,12 +125,14 @@ void Node::unscheduleUpdate() {
 
 void Node::onEnter() {
     _running = true;
+    Director::getInstance()->getActionManager()->resumeTarget(this);
     for (Node* child : _children)
         child->onEnter();
 }
 
 void Node::onExit() {
     _running = false;
+    Director::getInstance()->getActionManager()->pauseTarget(this);
     for (Node* child : _children)
         child->onExit();
 }
@@ -185,6 +188,19 @@ void Sprite::setTexture(Texture2D* texture) {
     if (_texture != nullptr)
         _texture->release();
     _texture = texture;
+}
+
+bool Texture2D::initWithData(const void* data, ssize_t dataLen, PixelFormat pixelFormat,
+                             int pixelsWide, int pixelsHigh, const Size& contentSize) {
+    (void)data, (void)dataLen, (void)pixelFormat, (void)contentSize;
+    _pixelsWide = pixelsWide;
+    _pixelsHigh = pixelsHigh;
+    return true;
+}
+
+bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int width, int height) {
+    (void)data, (void)offsetX, (void)offsetY, (void)width, (void)height;
+    return true;
 }
 
 DrawNode* DrawNode::create() {

@@ -46,5 +46,49 @@ std::string StringWideCharToUtf8(const std::wstring& text) {
     return out;
 }
 
+bool UTF8ToUTF32(const std::string& utf8, std::u32string& out) {
+    std::u32string result;
+    result.reserve(utf8.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* end = p + utf8.size();
+    while (p < end) {
+        const unsigned char lead = *p++;
+        if (lead < 0x80) {
+            result += static_cast<char32_t>(lead);
+            continue;
+        }
+        int extra;
+        char32_t cp;
+        char32_t least;
+        if ((lead & 0xE0) == 0xC0) {
+            extra = 1;
+            cp = lead & 0x1F;
+            least = 0x80;
+        } else if ((lead & 0xF0) == 0xE0) {
+            extra = 2;
+            cp = lead & 0x0F;
+            least = 0x800;
+        } else if ((lead & 0xF8) == 0xF0) {
+            extra = 3;
+            cp = lead & 0x07;
+            least = 0x10000;
+        } else {
+            return false;
+        }
+        if (end - p < extra)
+            return false;
+        for (int i = 0; i < extra; ++i, ++p) {
+            if ((*p & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (*p & 0x3F);
+        }
+        if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        result += cp;
+    }
+    out.swap(result);
+    return true;
+}
+
 } // namespace StringUtils
 } // namespace cocos2d

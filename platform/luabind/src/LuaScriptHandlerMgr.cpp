@@ -1,7 +1,7 @@
 #include "LuaScriptHandlerMgr.h"
 
 #include "CCLuaEngine.h"
-#include "LuaBasicConversions.h"
+#include "LuaBinding.h"
 #include "tolua_fix.h"
 
 namespace cocos2d {
@@ -83,6 +83,9 @@ ScriptHandlerMgr::getObjectHandlers(void* object) const {
 
 namespace {
 using cocos2d::ScriptHandlerMgr;
+using namespace luabinding;
+
+const BoundClass kManager("ScriptHandlerMgr", "ScriptHandlerMgr", "lua_ScriptHandlerMgr_");
 
 // The manager is replaced at every restart: bindings always use the current one.
 ScriptHandlerMgr* managerArgument(lua_State* L) {
@@ -90,127 +93,107 @@ ScriptHandlerMgr* managerArgument(lua_State* L) {
 }
 
 int lua_ScriptHandlerMgr_getInstance(lua_State* L) {
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 0)
-        return luaL_error(L, "%s has wrong number of arguments: %d, was expecting %d\n ",
-                          "ScriptHandlerMgr:getInstance", argc, 0);
-    tolua_pushusertype(L, ScriptHandlerMgr::getInstance(), "ScriptHandlerMgr");
-    return 1;
+    return bind(L, kManager, __func__, [](Call& call) {
+        if (call.count() != 0)
+            return call.wrongStaticCount(0);
+        tolua_pushusertype(call.state(), ScriptHandlerMgr::getInstance(), kManager.luaName());
+        return call.returnValues(1);
+    });
+}
+
+// The handler type argument at index.
+ScriptHandlerMgr::HandlerType handlerType(lua_State* L, int index) {
+    return static_cast<ScriptHandlerMgr::HandlerType>(
+        static_cast<int>(tolua_tonumber(L, index, 0)));
 }
 
 int lua_ScriptHandlerMgr_registerScriptHandler(lua_State* L) {
-    tolua_Error err;
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 3)
-        return luaL_error(L, "%s has wrong number of arguments: %d, was expecting %d \n",
-                          "ScriptHandlerMgr:registerScriptHandler", argc, 3);
-    if (!tolua_isusertype(L, 1, "ScriptHandlerMgr", 0, &err) ||
-        !tolua_isusertype(L, 2, "cc.Ref", 0, &err) ||
-        !toluafix_isfunction(L, 3, "LUA_FUNCTION", 0, &err) || !tolua_isnumber(L, 4, 0, &err)) {
-        tolua_error(L, "#ferror in function 'registerScriptHandler'.", &err);
-        return 0;
-    }
-    ScriptHandlerMgr* manager = managerArgument(L);
-    void* object = tolua_tousertype(L, 2, nullptr);
-    if (manager == nullptr || object == nullptr)
-        return 0;
-    const int handler = toluafix_ref_function(L, 3, 0);
-    manager->addObjectHandler(
-        object, handler,
-        static_cast<ScriptHandlerMgr::HandlerType>(static_cast<int>(tolua_tonumber(L, 4, 0))));
-    return 0;
+    return bind(L, kManager, __func__, [L](Call& call) {
+        if (call.count() != 3)
+            return call.wrongCount(3);
+        tolua_Error err;
+        if (!tolua_isusertype(L, 1, kManager.luaName(), 0, &err) ||
+            !tolua_isusertype(L, 2, "cc.Ref", 0, &err) ||
+            !toluafix_isfunction(L, 3, "LUA_FUNCTION", 0, &err) || !tolua_isnumber(L, 4, 0, &err))
+            return call.typeError("#ferror in function 'registerScriptHandler'.", err);
+        ScriptHandlerMgr* manager = managerArgument(L);
+        void* object = tolua_tousertype(L, 2, nullptr);
+        if (manager != nullptr && object != nullptr)
+            manager->addObjectHandler(object, toluafix_ref_function(L, 3, 0), handlerType(L, 4));
+        return call.returnNothing();
+    });
 }
 
 int lua_ScriptHandlerMgr_unregisterScriptHandler(lua_State* L) {
-    tolua_Error err;
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 2)
-        return luaL_error(L, "%s has wrong number of arguments: %d, was expecting %d \n",
-                          "ScriptHandlerMgr:unregisterScriptHandler", argc, 2);
-    if (!tolua_isusertype(L, 1, "ScriptHandlerMgr", 0, &err) ||
-        !tolua_isusertype(L, 2, "cc.Ref", 0, &err) || !tolua_isnumber(L, 3, 0, &err)) {
-        tolua_error(L, "#ferror in function 'unregisterScriptHandler'.", &err);
-        return 0;
-    }
-    ScriptHandlerMgr* manager = managerArgument(L);
-    void* object = tolua_tousertype(L, 2, nullptr);
-    if (manager != nullptr && object != nullptr)
-        manager->removeObjectHandler(object, static_cast<ScriptHandlerMgr::HandlerType>(
-                                                 static_cast<int>(tolua_tonumber(L, 3, 0))));
-    return 0;
+    return bind(L, kManager, __func__, [L](Call& call) {
+        if (call.count() != 2)
+            return call.wrongCount(2);
+        tolua_Error err;
+        if (!tolua_isusertype(L, 1, kManager.luaName(), 0, &err) ||
+            !tolua_isusertype(L, 2, "cc.Ref", 0, &err) || !tolua_isnumber(L, 3, 0, &err))
+            return call.typeError("#ferror in function 'unregisterScriptHandler'.", err);
+        ScriptHandlerMgr* manager = managerArgument(L);
+        void* object = tolua_tousertype(L, 2, nullptr);
+        if (manager != nullptr && object != nullptr)
+            manager->removeObjectHandler(object, handlerType(L, 3));
+        return call.returnNothing();
+    });
 }
 
 int lua_ScriptHandlerMgr_removeObjectAllHandlers(lua_State* L) {
-    tolua_Error err;
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 1)
-        return luaL_error(L, "%s has wrong number of arguments: %d, was expecting %d \n",
-                          "ScriptHandlerMgr:removeObjectAllHandlers", argc, 1);
-    if (!tolua_isusertype(L, 1, "ScriptHandlerMgr", 0, &err) ||
-        !tolua_isusertype(L, 2, "cc.Ref", 0, &err)) {
-        tolua_error(L, "#ferror in function 'removeObjectAllHandlers'.", &err);
-        return 0;
-    }
-    ScriptHandlerMgr* manager = managerArgument(L);
-    void* object = tolua_tousertype(L, 2, nullptr);
-    if (manager != nullptr && object != nullptr)
-        manager->removeObjectAllHandlers(object);
-    return 0;
+    return bind(L, kManager, __func__, [L](Call& call) {
+        if (call.count() != 1)
+            return call.wrongCount(1);
+        tolua_Error err;
+        if (!tolua_isusertype(L, 1, kManager.luaName(), 0, &err) ||
+            !tolua_isusertype(L, 2, "cc.Ref", 0, &err))
+            return call.typeError("#ferror in function 'removeObjectAllHandlers'.", err);
+        ScriptHandlerMgr* manager = managerArgument(L);
+        void* object = tolua_tousertype(L, 2, nullptr);
+        if (manager != nullptr && object != nullptr)
+            manager->removeObjectAllHandlers(object);
+        return call.returnNothing();
+    });
 }
 
 int lua_ScriptHandlerMgr_getObjectHandler(lua_State* L) {
-    tolua_Error err;
-    if (!tolua_isusertype(L, 1, "ScriptHandlerMgr", 0, &err) ||
-        !tolua_isusertype(L, 2, "cc.Ref", 0, &err)) {
-        tolua_error(L, "#ferror in function 'getObjectHandler'.", &err);
-        return 0;
-    }
-    ScriptHandlerMgr* manager = managerArgument(L);
-    if (manager == nullptr) {
-        tolua_error(L,
-                    "invalid 'scriptHanlderMgr' in function "
-                    "'tolua_Cocos2d_ScriptHandlerMgr_getObjectHandler00'\n",
-                    nullptr);
-        return 0;
-    }
-    void* object = tolua_tousertype(L, 2, nullptr);
-    if (object == nullptr) {
-        lua_pushnil(L);
-        return 1;
-    }
-    // The handler of the type of the object's last entry.
-    const auto* handlers = manager->getObjectHandlers(object);
-    const int handler = handlers == nullptr || handlers->empty()
-                            ? 0
-                            : manager->getObjectHandler(object, handlers->back().first);
-    if (handler == 0) {
-        lua_pushnil(L);
-        return 1;
-    }
-    toluafix_get_function_by_refid(L, handler);
-    if (!lua_isfunction(L, -1)) {
-        lua_pop(L, 1);
-        lua_pushnil(L);
-    }
-    return 1;
+    return bind(L, kManager, __func__, [L](Call& call) {
+        tolua_Error err;
+        if (!tolua_isusertype(L, 1, kManager.luaName(), 0, &err) ||
+            !tolua_isusertype(L, 2, "cc.Ref", 0, &err))
+            return call.typeError("#ferror in function 'getObjectHandler'.", err);
+        ScriptHandlerMgr* manager = managerArgument(L);
+        if (manager == nullptr)
+            return call.typeError("invalid 'scriptHanlderMgr' in function "
+                                  "'tolua_Cocos2d_ScriptHandlerMgr_getObjectHandler00'\n",
+                                  err);
+        void* object = tolua_tousertype(L, 2, nullptr);
+        // The handler of the type of the object's last entry.
+        const auto* handlers = object != nullptr ? manager->getObjectHandlers(object) : nullptr;
+        const int handler = handlers == nullptr || handlers->empty()
+                                ? 0
+                                : manager->getObjectHandler(object, handlers->back().first);
+        if (handler != 0)
+            toluafix_get_function_by_refid(L, handler);
+        if (handler == 0 || !lua_isfunction(L, -1))
+            lua_pushnil(L);
+        return call.returnValues(1);
+    });
 }
+
 } // namespace
 
 int tolua_script_handler_mgr_open(lua_State* L) {
     tolua_open(L);
-    tolua_usertype(L, "ScriptHandlerMgr");
     tolua_module(L, nullptr, 0);
     tolua_beginmodule(L, nullptr);
-    tolua_cclass(L, "ScriptHandlerMgr", "ScriptHandlerMgr", "", nullptr);
-    tolua_beginmodule(L, "ScriptHandlerMgr");
-    tolua_function(L, "getInstance", lua_ScriptHandlerMgr_getInstance);
-    tolua_function(L, "registerScriptHandler", lua_ScriptHandlerMgr_registerScriptHandler);
-    tolua_function(L, "unregisterScriptHandler", lua_ScriptHandlerMgr_unregisterScriptHandler);
-    tolua_function(L, "removeObjectAllHandlers", lua_ScriptHandlerMgr_removeObjectAllHandlers);
-    tolua_function(L, "getObjectHandler", lua_ScriptHandlerMgr_getObjectHandler);
+    registerClass<ScriptHandlerMgr>(
+        L, kManager, "",
+        {{"getInstance", lua_ScriptHandlerMgr_getInstance},
+         {"registerScriptHandler", lua_ScriptHandlerMgr_registerScriptHandler},
+         {"unregisterScriptHandler", lua_ScriptHandlerMgr_unregisterScriptHandler},
+         {"removeObjectAllHandlers", lua_ScriptHandlerMgr_removeObjectAllHandlers},
+         {"getObjectHandler", lua_ScriptHandlerMgr_getObjectHandler}});
     tolua_endmodule(L);
-    tolua_endmodule(L);
-    g_luaType[typeid(cocos2d::ScriptHandlerMgr).name()] = "ScriptHandlerMgr";
-    g_typeCast["ScriptHandlerMgr"] = "ScriptHandlerMgr";
     return 0;
 }

@@ -4,257 +4,305 @@
 #include "engine_binding.h"
 
 using namespace cocos2d;
-using namespace engine_binding;
+using namespace luabinding;
+using engine_binding::engineClass;
 
 namespace {
 
+const BoundClass kRef = engineClass("Ref");
+const BoundClass kNode = engineClass("Node");
+const BoundClass kScene = engineClass("Scene");
+const BoundClass kDirector = engineClass("Director");
+const BoundClass kFileUtils = engineClass("FileUtils");
+
+// ---- cc.Ref
+
 int lua_cocos2dx_Ref_retain(lua_State* L) {
-    if (argc(L) != 0)
-        return wrongCount(L, "cc.Ref:retain", argc(L), 0);
-    self<Ref>(L)->retain();
-    return returnSelf(L);
+    return bind(L, kRef, __func__, [](Call& call) {
+        if (call.count() != 0)
+            return call.wrongCount(0);
+        call.object<Ref>()->retain();
+        return call.returnSelf();
+    });
 }
 
 int lua_cocos2dx_Ref_release(lua_State* L) {
-    if (argc(L) != 0)
-        return wrongCount(L, "cc.Ref:release", argc(L), 0);
-    self<Ref>(L)->release();
-    return 0;
+    return bind(L, kRef, __func__, [](Call& call) {
+        if (call.count() != 0)
+            return call.wrongCount(0);
+        call.object<Ref>()->release();
+        return call.returnNothing();
+    });
 }
 
 int lua_cocos2dx_Ref_getReferenceCount(lua_State* L) {
-    if (argc(L) != 0)
-        return wrongCount(L, "cc.Ref:getReferenceCount", argc(L), 0);
-    tolua_pushnumber(L, self<Ref>(L)->getReferenceCount());
-    return 1;
+    return bind(L, kRef, __func__, [](Call& call) {
+        if (call.count() != 0)
+            return call.wrongCount(0);
+        return call.returnNumber(call.object<Ref>()->getReferenceCount());
+    });
 }
 
+// ---- cc.Node
+
 int lua_cocos2dx_Node_create(lua_State* L) {
-    if (argc(L) != 0)
-        return wrongCountStatic(L, "cc.Node:create", argc(L), 0);
-    object_to_luaval<Node>(L, "cc.Node", Node::create());
-    return 1;
+    return bind(L, kNode, __func__, [](Call& call) {
+        if (call.count() != 0)
+            return call.wrongStaticCount(0);
+        return call.returnObject(Node::create(), "cc.Node");
+    });
 }
 
 int lua_cocos2dx_Node_addChild(lua_State* L) {
-    const int count = argc(L);
-    if (count < 1 || count > 3)
-        return wrongCount(L, "cc.Node:addChild", count, 1);
-    Node* child = nullptr;
-    int localZOrder = 0;
-    int tag = 0;
-    bool ok = luaval_to_object<Node>(L, 2, "cc.Node", &child) && child != nullptr;
-    if (ok && count >= 2)
-        ok = luaval_to_int32(L, 3, &localZOrder);
-    if (ok && count == 3)
-        ok = luaval_to_int32(L, 4, &tag);
-    if (!ok)
-        return invalidArguments(L, "lua_cocos2dx_Node_addChild");
-    Node* node = self<Node>(L);
-    if (count == 1)
-        node->addChild(child);
-    else if (count == 2)
-        node->addChild(child, localZOrder);
-    else
-        node->addChild(child, localZOrder, tag);
-    return returnSelf(L);
+    return bind(L, kNode, __func__, [L](Call& call) {
+        const int count = call.count();
+        if (count < 1 || count > 3)
+            return call.wrongCount(1);
+        Node* child = nullptr;
+        int localZOrder = 0;
+        int tag = 0;
+        if (!luaval_to_object<Node>(L, 2, "cc.Node", &child) || child == nullptr ||
+            (count >= 2 && !luaval_to_int32(L, 3, &localZOrder)) ||
+            (count == 3 && !luaval_to_int32(L, 4, &tag)))
+            return call.invalidArguments();
+        Node* node = call.object<Node>();
+        if (count == 1)
+            node->addChild(child);
+        else if (count == 2)
+            node->addChild(child, localZOrder);
+        else
+            node->addChild(child, localZOrder, tag);
+        return call.returnSelf();
+    });
 }
 
 int lua_cocos2dx_Node_removeFromParent(lua_State* L) {
-    if (argc(L) != 0)
-        return wrongCount(L, "cc.Node:removeFromParent", argc(L), 0);
-    self<Node>(L)->removeFromParent();
-    return returnSelf(L);
+    return bind(L, kNode, __func__, [](Call& call) {
+        if (call.count() != 0)
+            return call.wrongCount(0);
+        call.object<Node>()->removeFromParent();
+        return call.returnSelf();
+    });
 }
 
 int lua_cocos2dx_Node_removeAllChildren(lua_State* L) {
-    if (argc(L) != 0)
-        return wrongCount(L, "cc.Node:removeAllChildren", argc(L), 0);
-    self<Node>(L)->removeAllChildren();
-    return returnSelf(L);
+    return bind(L, kNode, __func__, [](Call& call) {
+        if (call.count() != 0)
+            return call.wrongCount(0);
+        call.object<Node>()->removeAllChildren();
+        return call.returnSelf();
+    });
 }
 
 int lua_cocos2dx_Node_setPosition(lua_State* L) {
-    const int count = argc(L);
-    Vec2 position;
-    if (count == 1) {
-        if (!luaval_to_vec2(L, 2, &position))
-            return invalidArguments(L, "lua_cocos2dx_Node_setPosition");
-    } else if (count == 2) {
-        if (!luaval_to_number(L, 2, &position.x) || !luaval_to_number(L, 3, &position.y))
-            return invalidArguments(L, "lua_cocos2dx_Node_setPosition");
-    } else {
-        return wrongCount(L, "cc.Node:setPosition", count, 1);
-    }
-    self<Node>(L)->setPosition(position);
-    return returnSelf(L);
+    return bind(L, kNode, __func__, [L](Call& call) {
+        const int count = call.count();
+        if (count != 1 && count != 2)
+            return call.wrongCount(1);
+        Vec2 position;
+        const bool converted =
+            count == 1 ? luaval_to_vec2(L, 2, &position)
+                       : luaval_to_number(L, 2, &position.x) && luaval_to_number(L, 3, &position.y);
+        if (!converted)
+            return call.invalidArguments();
+        call.object<Node>()->setPosition(position);
+        return call.returnSelf();
+    });
 }
 
 int lua_cocos2dx_Node_getPosition(lua_State* L) {
-    if (argc(L) != 0)
-        return wrongCount(L, "cc.Node:getPosition", argc(L), 0);
-    const Vec2& position = self<Node>(L)->getPosition();
-    tolua_pushnumber(L, position.x);
-    tolua_pushnumber(L, position.y);
-    return 2;
+    return bind(L, kNode, __func__, [L](Call& call) {
+        if (call.count() != 0)
+            return call.wrongCount(0);
+        const Vec2& position = call.object<Node>()->getPosition();
+        tolua_pushnumber(L, position.x);
+        tolua_pushnumber(L, position.y);
+        return call.returnValues(2);
+    });
 }
 
 int lua_cocos2dx_Node_setVisible(lua_State* L) {
-    if (argc(L) != 1)
-        return wrongCount(L, "cc.Node:setVisible", argc(L), 1);
-    bool visible = false;
-    if (!luaval_to_boolean(L, 2, &visible))
-        return invalidArguments(L, "lua_cocos2dx_Node_setVisible");
-    self<Node>(L)->setVisible(visible);
-    return returnSelf(L);
+    return bind(L, kNode, __func__, [L](Call& call) {
+        if (call.count() != 1)
+            return call.wrongCount(1);
+        bool visible = false;
+        if (!luaval_to_boolean(L, 2, &visible))
+            return call.invalidArguments();
+        call.object<Node>()->setVisible(visible);
+        return call.returnSelf();
+    });
 }
 
 int lua_cocos2dx_Node_setLocalZOrder(lua_State* L) {
-    if (argc(L) != 1)
-        return wrongCount(L, "cc.Node:setLocalZOrder", argc(L), 1);
-    int order = 0;
-    if (!luaval_to_int32(L, 2, &order))
-        return invalidArguments(L, "lua_cocos2dx_Node_setLocalZOrder");
-    self<Node>(L)->setLocalZOrder(order);
-    return returnSelf(L);
+    return bind(L, kNode, __func__, [L](Call& call) {
+        if (call.count() != 1)
+            return call.wrongCount(1);
+        int order = 0;
+        if (!luaval_to_int32(L, 2, &order))
+            return call.invalidArguments();
+        call.object<Node>()->setLocalZOrder(order);
+        return call.returnSelf();
+    });
 }
 
 int lua_cocos2dx_Node_setTag(lua_State* L) {
-    if (argc(L) != 1)
-        return wrongCount(L, "cc.Node:setTag", argc(L), 1);
-    int tag = 0;
-    if (!luaval_to_int32(L, 2, &tag))
-        return invalidArguments(L, "lua_cocos2dx_Node_setTag");
-    self<Node>(L)->setTag(tag);
-    return returnSelf(L);
+    return bind(L, kNode, __func__, [L](Call& call) {
+        if (call.count() != 1)
+            return call.wrongCount(1);
+        int tag = 0;
+        if (!luaval_to_int32(L, 2, &tag))
+            return call.invalidArguments();
+        call.object<Node>()->setTag(tag);
+        return call.returnSelf();
+    });
 }
 
 int lua_cocos2dx_Node_getTag(lua_State* L) {
-    if (argc(L) != 0)
-        return wrongCount(L, "cc.Node:getTag", argc(L), 0);
-    tolua_pushnumber(L, self<Node>(L)->getTag());
-    return 1;
+    return bind(L, kNode, __func__, [](Call& call) {
+        if (call.count() != 0)
+            return call.wrongCount(0);
+        return call.returnNumber(call.object<Node>()->getTag());
+    });
 }
 
 int lua_cocos2dx_Node_getChildrenCount(lua_State* L) {
-    if (argc(L) != 0)
-        return wrongCount(L, "cc.Node:getChildrenCount", argc(L), 0);
-    tolua_pushnumber(L, static_cast<lua_Number>(self<Node>(L)->getChildrenCount()));
-    return 1;
+    return bind(L, kNode, __func__, [](Call& call) {
+        if (call.count() != 0)
+            return call.wrongCount(0);
+        return call.returnNumber(call.object<Node>()->getChildrenCount());
+    });
 }
+
+// ---- cc.Scene
 
 int lua_cocos2dx_Scene_create(lua_State* L) {
-    if (argc(L) != 0)
-        return wrongCountStatic(L, "cc.Scene:create", argc(L), 0);
-    object_to_luaval<Scene>(L, "cc.Scene", Scene::create());
-    return 1;
+    return bind(L, kScene, __func__, [](Call& call) {
+        if (call.count() != 0)
+            return call.wrongStaticCount(0);
+        return call.returnObject(Scene::create(), "cc.Scene");
+    });
 }
 
+// ---- cc.Director
+
 int lua_cocos2dx_Director_getInstance(lua_State* L) {
-    if (argc(L) != 0)
-        return wrongCountStatic(L, "cc.Director:getInstance", argc(L), 0);
-    object_to_luaval<Director>(L, "cc.Director", Director::getInstance());
-    return 1;
+    return bind(L, kDirector, __func__, [](Call& call) {
+        if (call.count() != 0)
+            return call.wrongStaticCount(0);
+        return call.returnObject(Director::getInstance(), "cc.Director");
+    });
 }
 
 int lua_cocos2dx_Director_getScheduler(lua_State* L) {
-    if (argc(L) != 0)
-        return wrongCount(L, "cc.Director:getScheduler", argc(L), 0);
-    object_to_luaval<Scheduler>(L, "cc.Scheduler", self<Director>(L)->getScheduler());
-    return 1;
+    return bind(L, kDirector, __func__, [](Call& call) {
+        if (call.count() != 0)
+            return call.wrongCount(0);
+        return call.returnObject(call.object<Director>()->getScheduler(), "cc.Scheduler");
+    });
 }
 
 int lua_cocos2dx_Director_getRunningScene(lua_State* L) {
-    if (argc(L) != 0)
-        return wrongCount(L, "cc.Director:getRunningScene", argc(L), 0);
-    object_to_luaval<Scene>(L, "cc.Scene", self<Director>(L)->getRunningScene());
-    return 1;
+    return bind(L, kDirector, __func__, [](Call& call) {
+        if (call.count() != 0)
+            return call.wrongCount(0);
+        return call.returnObject(call.object<Director>()->getRunningScene(), "cc.Scene");
+    });
 }
 
-// Runs op with the one scene argument of a Director method; the object itself is returned.
-template <class Op> int withScene(lua_State* L, const char* luaName, const char* function, Op op) {
-    if (argc(L) != 1)
-        return wrongCount(L, luaName, argc(L), 1);
+// The one scene argument of a Director method, handed to op; the object itself is returned.
+Reply withScene(Call& call, void (Director::*op)(Scene*)) {
+    if (call.count() != 1)
+        return call.wrongCount(1);
     Scene* scene = nullptr;
-    if (!luaval_to_object<Scene>(L, 2, "cc.Scene", &scene))
-        return invalidArguments(L, function);
-    op(self<Director>(L), scene);
-    return returnSelf(L);
+    if (!luaval_to_object<Scene>(call.state(), 2, "cc.Scene", &scene))
+        return call.invalidArguments();
+    (call.object<Director>()->*op)(scene);
+    return call.returnSelf();
 }
 
 int lua_cocos2dx_Director_runWithScene(lua_State* L) {
-    return withScene(L, "cc.Director:runWithScene", "lua_cocos2dx_Director_runWithScene",
-                     [](Director* director, Scene* scene) { director->runWithScene(scene); });
+    return bind(L, kDirector, __func__,
+                [](Call& call) { return withScene(call, &Director::runWithScene); });
 }
 
 int lua_cocos2dx_Director_replaceScene(lua_State* L) {
-    return withScene(L, "cc.Director:replaceScene", "lua_cocos2dx_Director_replaceScene",
-                     [](Director* director, Scene* scene) { director->replaceScene(scene); });
+    return bind(L, kDirector, __func__,
+                [](Call& call) { return withScene(call, &Director::replaceScene); });
 }
 
 int lua_cocos2dx_Director_getWinSize(lua_State* L) {
-    if (argc(L) != 0)
-        return wrongCount(L, "cc.Director:getWinSize", argc(L), 0);
-    size_to_luaval(L, self<Director>(L)->getWinSize());
-    return 1;
+    return bind(L, kDirector, __func__, [L](Call& call) {
+        if (call.count() != 0)
+            return call.wrongCount(0);
+        size_to_luaval(L, call.object<Director>()->getWinSize());
+        return call.returnValues(1);
+    });
 }
 
 int lua_cocos2dx_Director_getOpenGLView(lua_State* L) {
-    if (argc(L) != 0)
-        return wrongCount(L, "cc.Director:getOpenGLView", argc(L), 0);
-    object_to_luaval<GLView>(L, "cc.GLView", self<Director>(L)->getOpenGLView());
-    return 1;
+    return bind(L, kDirector, __func__, [](Call& call) {
+        if (call.count() != 0)
+            return call.wrongCount(0);
+        return call.returnObject(call.object<Director>()->getOpenGLView(), "cc.GLView");
+    });
 }
+
+// ---- cc.FileUtils
 
 int lua_cocos2dx_FileUtils_getInstance(lua_State* L) {
-    if (argc(L) != 0)
-        return wrongCountStatic(L, "cc.FileUtils:getInstance", argc(L), 0);
-    tolua_pushusertype(L, FileUtils::getInstance(), "cc.FileUtils");
-    return 1;
+    return bind(L, kFileUtils, __func__, [L](Call& call) {
+        if (call.count() != 0)
+            return call.wrongStaticCount(0);
+        tolua_pushusertype(L, FileUtils::getInstance(), "cc.FileUtils");
+        return call.returnValues(1);
+    });
 }
 
-// Calls op with the one text argument of a FileUtils method.
-template <class Op>
-int withFileName(lua_State* L, const char* luaName, const char* function, Op op) {
-    if (argc(L) != 1)
-        return wrongCount(L, luaName, argc(L), 1);
-    if (!lua_isstring(L, 2))
-        return invalidArguments(L, function);
-    op(self<FileUtils>(L), lua_tostring(L, 2));
-    return 1;
+// A text result as a Lua string of its exact length.
+Reply returnText(Call& call, const std::string& text) {
+    lua_pushlstring(call.state(), text.data(), text.size());
+    return call.returnValues(1);
+}
+
+// A FileUtils method of one file name; query pushes its result.
+template <class Query> Reply withFileName(Call& call, Query query) {
+    if (call.count() != 1)
+        return call.wrongCount(1);
+    if (!lua_isstring(call.state(), 2))
+        return call.invalidArguments();
+    return query(call.object<FileUtils>(), lua_tostring(call.state(), 2));
 }
 
 int lua_cocos2dx_FileUtils_isFileExist(lua_State* L) {
-    return withFileName(L, "cc.FileUtils:isFileExist", "lua_cocos2dx_FileUtils_isFileExist",
-                        [L](FileUtils* files, const char* name) {
-                            tolua_pushboolean(L, files->isFileExist(name));
-                        });
+    return bind(L, kFileUtils, __func__, [](Call& call) {
+        return withFileName(call, [&](FileUtils* files, const char* name) {
+            return call.returnBoolean(files->isFileExist(name));
+        });
+    });
 }
 
 int lua_cocos2dx_FileUtils_getStringFromFile(lua_State* L) {
-    return withFileName(L, "cc.FileUtils:getStringFromFile",
-                        "lua_cocos2dx_FileUtils_getStringFromFile",
-                        [L](FileUtils* files, const char* name) {
-                            const std::string text = files->getStringFromFile(name);
-                            lua_pushlstring(L, text.data(), text.size());
-                        });
+    return bind(L, kFileUtils, __func__, [](Call& call) {
+        return withFileName(call, [&](FileUtils* files, const char* name) {
+            return returnText(call, files->getStringFromFile(name));
+        });
+    });
 }
 
 int lua_cocos2dx_FileUtils_fullPathForFilename(lua_State* L) {
-    return withFileName(L, "cc.FileUtils:fullPathForFilename",
-                        "lua_cocos2dx_FileUtils_fullPathForFilename",
-                        [L](FileUtils* files, const char* name) {
-                            const std::string path = files->fullPathForFilename(name);
-                            lua_pushlstring(L, path.data(), path.size());
-                        });
+    return bind(L, kFileUtils, __func__, [](Call& call) {
+        return withFileName(call, [&](FileUtils* files, const char* name) {
+            return returnText(call, files->fullPathForFilename(name));
+        });
+    });
 }
 
 int lua_cocos2dx_FileUtils_getWritablePath(lua_State* L) {
-    if (argc(L) != 0)
-        return wrongCount(L, "cc.FileUtils:getWritablePath", argc(L), 0);
-    const std::string path = self<FileUtils>(L)->getWritablePath();
-    lua_pushlstring(L, path.data(), path.size());
-    return 1;
+    return bind(L, kFileUtils, __func__, [](Call& call) {
+        if (call.count() != 0)
+            return call.wrongCount(0);
+        return returnText(call, call.object<FileUtils>()->getWritablePath());
+    });
 }
 
 } // namespace
@@ -266,11 +314,11 @@ int register_all_cocos2dx(lua_State* L) {
     tolua_module(L, "cc", 0);
     tolua_beginmodule(L, "cc");
 
-    registerClass<Ref>(L, "Ref", "cc.Ref", "",
+    registerClass<Ref>(L, kRef, "",
                        {{"retain", lua_cocos2dx_Ref_retain},
                         {"release", lua_cocos2dx_Ref_release},
                         {"getReferenceCount", lua_cocos2dx_Ref_getReferenceCount}});
-    registerClass<Node>(L, "Node", "cc.Node", "cc.Ref",
+    registerClass<Node>(L, kNode, "cc.Ref",
                         {{"create", lua_cocos2dx_Node_create},
                          {"addChild", lua_cocos2dx_Node_addChild},
                          {"removeFromParent", lua_cocos2dx_Node_removeFromParent},
@@ -282,19 +330,18 @@ int register_all_cocos2dx(lua_State* L) {
                          {"setTag", lua_cocos2dx_Node_setTag},
                          {"getTag", lua_cocos2dx_Node_getTag},
                          {"getChildrenCount", lua_cocos2dx_Node_getChildrenCount}});
-    registerClass<Scene>(L, "Scene", "cc.Scene", "cc.Node",
-                         {{"create", lua_cocos2dx_Scene_create}});
-    registerClass<Sprite>(L, "Sprite", "cc.Sprite", "cc.Node", {});
-    registerClass<DrawNode>(L, "DrawNode", "cc.DrawNode", "cc.Node", {});
-    registerClass<Texture2D>(L, "Texture2D", "cc.Texture2D", "cc.Ref", {});
-    registerClass<Action>(L, "Action", "cc.Action", "cc.Ref", {});
-    registerClass<FiniteTimeAction>(L, "FiniteTimeAction", "cc.FiniteTimeAction", "cc.Action", {});
-    registerClass<ActionInterval>(L, "ActionInterval", "cc.ActionInterval", "cc.FiniteTimeAction",
-                                  {});
-    registerClass<GLView>(L, "GLView", "cc.GLView", "cc.Ref", {});
-    registerClass<GLViewImpl>(L, "GLViewImpl", "cc.GLViewImpl", "cc.GLView", {});
-    registerClass<Scheduler>(L, "Scheduler", "cc.Scheduler", "cc.Ref", {});
-    registerClass<Director>(L, "Director", "cc.Director", "cc.Ref",
+    registerClass<Scene>(L, kScene, "cc.Node", {{"create", lua_cocos2dx_Scene_create}});
+    registerClass<Sprite>(L, engineClass("Sprite"), "cc.Node", {});
+    registerClass<DrawNode>(L, engineClass("DrawNode"), "cc.Node", {});
+    registerClass<Texture2D>(L, engineClass("Texture2D"), "cc.Ref", {});
+    registerClass<FontAtlas>(L, engineClass("FontAtlas"), "cc.Ref", {});
+    registerClass<Action>(L, engineClass("Action"), "cc.Ref", {});
+    registerClass<FiniteTimeAction>(L, engineClass("FiniteTimeAction"), "cc.Action", {});
+    registerClass<ActionInterval>(L, engineClass("ActionInterval"), "cc.FiniteTimeAction", {});
+    registerClass<GLView>(L, engineClass("GLView"), "cc.Ref", {});
+    registerClass<GLViewImpl>(L, engineClass("GLViewImpl"), "cc.GLView", {});
+    registerClass<Scheduler>(L, engineClass("Scheduler"), "cc.Ref", {});
+    registerClass<Director>(L, kDirector, "cc.Ref",
                             {{"getInstance", lua_cocos2dx_Director_getInstance},
                              {"getScheduler", lua_cocos2dx_Director_getScheduler},
                              {"getRunningScene", lua_cocos2dx_Director_getRunningScene},
@@ -302,7 +349,7 @@ int register_all_cocos2dx(lua_State* L) {
                              {"replaceScene", lua_cocos2dx_Director_replaceScene},
                              {"getWinSize", lua_cocos2dx_Director_getWinSize},
                              {"getOpenGLView", lua_cocos2dx_Director_getOpenGLView}});
-    registerClass<FileUtils>(L, "FileUtils", "cc.FileUtils", "",
+    registerClass<FileUtils>(L, kFileUtils, "",
                              {{"getInstance", lua_cocos2dx_FileUtils_getInstance},
                               {"isFileExist", lua_cocos2dx_FileUtils_isFileExist},
                               {"getStringFromFile", lua_cocos2dx_FileUtils_getStringFromFile},

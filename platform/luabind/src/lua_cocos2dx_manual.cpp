@@ -4,9 +4,13 @@
 #include "engine_binding.h"
 
 using namespace cocos2d;
-using namespace engine_binding;
+using namespace luabinding;
+using engine_binding::engineClass;
 
 namespace {
+
+const BoundClass kDirector = engineClass("Director");
+const BoundClass kScheduler = engineClass("Scheduler");
 
 // tolua.cast(object, name): the name goes through the cast map first.
 int tolua_bnd_cast(lua_State* L) {
@@ -31,43 +35,40 @@ int tolua_bnd_cast(lua_State* L) {
 }
 
 int lua_cocos2dx_Director_endToLua(lua_State* L) {
-    if (argc(L) != 0)
-        return wrongCount(L, "cc.Director:endToLua", argc(L), 0);
-    self<Director>(L)->end();
-    return 0;
+    return bind(L, kDirector, __func__, [](Call& call) {
+        if (call.count() != 0)
+            return call.wrongCount(0);
+        call.object<Director>()->end();
+        return call.returnNothing();
+    });
 }
 
 int lua_cocos2dx_Scheduler_scheduleScriptFunc(lua_State* L) {
-    if (argc(L) != 3)
-        return wrongCount(L, "cc.Scheduler:scheduleScriptFunc", argc(L), 3);
-    tolua_Error err;
-    double interval = 0;
-    bool paused = false;
-    if (!toluafix_isfunction(L, 2, "LUA_FUNCTION", 0, &err) || !luaval_to_number(L, 3, &interval) ||
-        !luaval_to_boolean(L, 4, &paused))
-        return invalidArguments(L, "lua_cocos2dx_Scheduler_scheduleScriptFunc");
-    const int handler = toluafix_ref_function(L, 2, 0);
-    const unsigned int id = self<Scheduler>(L)->scheduleScriptFunc(
-        static_cast<unsigned int>(handler), static_cast<float>(interval), paused);
-    tolua_pushnumber(L, id);
-    return 1;
+    return bind(L, kScheduler, __func__, [L](Call& call) {
+        if (call.count() != 3)
+            return call.wrongCount(3);
+        tolua_Error err;
+        double interval = 0;
+        bool paused = false;
+        if (!toluafix_isfunction(L, 2, "LUA_FUNCTION", 0, &err) ||
+            !luaval_to_number(L, 3, &interval) || !luaval_to_boolean(L, 4, &paused))
+            return call.invalidArguments();
+        const int handler = toluafix_ref_function(L, 2, 0);
+        return call.returnNumber(call.object<Scheduler>()->scheduleScriptFunc(
+            static_cast<unsigned int>(handler), static_cast<float>(interval), paused));
+    });
 }
 
 int lua_cocos2dx_Scheduler_unscheduleScriptEntry(lua_State* L) {
-    if (argc(L) != 1)
-        return wrongCount(L, "cc.Scheduler:unscheduleScriptEntry", argc(L), 1);
-    unsigned int id = 0;
-    if (!luaval_to_uint32(L, 2, &id))
-        return invalidArguments(L, "lua_cocos2dx_Scheduler_unscheduleScriptEntry");
-    self<Scheduler>(L)->unscheduleScriptEntry(id);
-    return 0;
-}
-
-void addMethod(lua_State* L, const char* luaType, const char* name, lua_CFunction function) {
-    luaL_getmetatable(L, luaType);
-    if (lua_istable(L, -1))
-        tolua_function(L, name, function);
-    lua_pop(L, 1);
+    return bind(L, kScheduler, __func__, [L](Call& call) {
+        if (call.count() != 1)
+            return call.wrongCount(1);
+        unsigned int id = 0;
+        if (!luaval_to_uint32(L, 2, &id))
+            return call.invalidArguments();
+        call.object<Scheduler>()->unscheduleScriptEntry(id);
+        return call.returnNothing();
+    });
 }
 
 } // namespace
@@ -80,9 +81,9 @@ int register_all_cocos2dx_manual(lua_State* L) {
     }
     lua_pop(L, 1);
 
-    addMethod(L, "cc.Director", "endToLua", lua_cocos2dx_Director_endToLua);
-    addMethod(L, "cc.Scheduler", "scheduleScriptFunc", lua_cocos2dx_Scheduler_scheduleScriptFunc);
-    addMethod(L, "cc.Scheduler", "unscheduleScriptEntry",
-              lua_cocos2dx_Scheduler_unscheduleScriptEntry);
+    addMethods(L, kDirector.luaName(), {{"endToLua", lua_cocos2dx_Director_endToLua}});
+    addMethods(L, kScheduler.luaName(),
+               {{"scheduleScriptFunc", lua_cocos2dx_Scheduler_scheduleScriptFunc},
+                {"unscheduleScriptEntry", lua_cocos2dx_Scheduler_unscheduleScriptEntry}});
     return 0;
 }

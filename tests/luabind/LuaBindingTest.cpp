@@ -1,0 +1,168 @@
+#include "LuaBinding.h"
+#include "HostHarness.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+extern "C" {
+#include <lualib.h>
+}
+
+using namespace luabinding;
+using testing::EndsWith;
+using testsupport::HostHarness;
+using testsupport::runLuaIn;
+
+namespace {
+
+struct Counter {
+    int value = 0;
+};
+
+const BoundClass kCounter("demo.Counter", "Counter", "lua_demo_Counter_");
+
+// Set when a body's local is destroyed; an error must not jump over it.
+bool g_localDestroyed = false;
+
+struct Watched {
+    std::string text = std::string(64, 'x'); // too long for the small-string buffer
+    ~Watched() { g_localDestroyed = true; }
+};
+
+int lua_demo_Counter_constructor(lua_State* L) {
+    return bind(L, kCounter, __func__, [L](Call& call) {
+        if (call.count() != 0)
+            return call.wrongCount(0);
+        pushCollected(L, new Counter(), kCounter.luaName());
+        return call.returnValues(1);
+    });
+}
+
+int lua_demo_Counter_add(lua_State* L) {
+    return bind(L, kCounter, __func__, [L](Call& call) {
+        Watched watched;
+        if (call.count() != 1)
+            return call.wrongCount(1);
+        int amount = 0;
+        if (!luaval_to_int32(L, 2, &amount))
+            return call.invalidArguments();
+        call.object<Counter>()->value += amount;
+        return call.returnSelf();
+    });
+}
+
+int lua_demo_Counter_get(lua_State* L) {
+    return bind(L, kCounter, __func__, [](Call& call) {
+        if (call.count() != 0)
+            return call.wrongCount(0, CountMessage::Plain);
+        return call.returnNumber(call.object<Counter>()->value);
+    });
+}
+
+int lua_demo_Counter_zero(lua_State* L) {
+    return bind(L, kCounter, __func__, [](Call& call) {
+        if (call.count() != 0)
+            return call.wrongStaticCount(0);
+        return call.error("zero takes nothing");
+    });
+}
+
+// Named against the class's prefix: the whole binding name stands for the method.
+int demoStray(lua_State* L) {
+    return bind(L, kCounter, __func__, [](Call& call) { return call.wrongCount(2); });
+}
+
+class LuaBinding : public testing::Test {
+protected:
+    void SetUp() override {
+        L = luaL_newstate();
+        luaL_openlibs(L);
+        tolua_open(L);
+        tolua_module(L, nullptr, 0);
+        tolua_beginmodule(L, nullptr);
+        registerClass<Counter>(L, kCounter, "",
+                               {{"new", lua_demo_Counter_constructor},
+                                {"add", lua_demo_Counter_add},
+                                {"get", lua_demo_Counter_get},
+                                {"zero", lua_demo_Counter_zero}},
+                               collect<Counter>);
+        tolua_endmodule(L);
+        addMethods(L, kCounter.luaName(), {{"stray", demoStray}});
+        g_localDestroyed = false;
+    }
+    void TearDown() override { lua_close(L); }
+
+    lua_State* L = nullptr;
+};
+
+} // namespace
+
+TEST_F(LuaBinding, ResultsAndChainedCalls) {
+    auto result = runLuaIn(L, "local c = Counter:new() return c:add(2):add(3):get()");
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.values, std::vector<std::string>{"5"});
+}
+
+TEST_F(LuaBinding, ErrorsNameTheClassAndMethodOfTheBinding) {
+    struct Case {
+        const char* chunk;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"Counter:new(1)",
+         "demo.Counter:Counter has wrong number of arguments: 1, was expecting 0 \n"},
+        {"Counter:new():add()",
+         "demo.Counter:add has wrong number of arguments: 0, was expecting 1 \n"},
+        {"Counter:new():add('x')", "invalid arguments in function 'lua_demo_Counter_add'"},
+        {"Counter:new():get(1)",
+         "demo.Counter:get has wrong number of arguments: 1, was expecting 0\n"},
+        {"Counter.zero()",
+         "demo.Counter:zero has wrong number of arguments: -1, was expecting 0\n "},
+        {"Counter:zero()", "zero takes nothing"},
+        {"Counter:new():stray()",
+         "demo.Counter:demoStray has wrong number of arguments: 0, was expecting 2 \n"},
+    };
+    for (const Case& c : cases) {
+        auto result = runLuaIn(L, c.chunk);
+        EXPECT_FALSE(result.ok) << c.chunk;
+        EXPECT_THAT(result.error, EndsWith(c.error)) << c.chunk;
+    }
+}
+
+TEST_F(LuaBinding, TheBodysLocalsAreGoneBeforeTheErrorIsRaised) {
+    EXPECT_FALSE(runLuaIn(L, "Counter:new():add('x')").ok);
+    EXPECT_TRUE(g_localDestroyed);
+}
+
+TEST_F(LuaBinding, TheRegistrationWritesBothTypeMaps) {
+    EXPECT_EQ(g_luaType[typeid(Counter).name()], "demo.Counter");
+    EXPECT_EQ(g_typeCast["Counter"], "demo.Counter");
+}
+
+TEST(EngineBindings, ManualAndHandlerManagerBindingsGiveTheirErrors) {
+    HostHarness host;
+    struct Case {
+        const char* chunk;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"cc.Director:getInstance():endToLua(1)",
+         "cc.Director:endToLua has wrong number of arguments: 1, was expecting 0 \n"},
+        {"cc.Director:getInstance():getScheduler():scheduleScriptFunc(5, 1, false)",
+         "invalid arguments in function 'lua_cocos2dx_Scheduler_scheduleScriptFunc'"},
+        {"cc.Director:getInstance():getScheduler():unscheduleScriptEntry()",
+         "cc.Scheduler:unscheduleScriptEntry has wrong number of arguments: 0, was expecting 1 \n"},
+        {"ScriptHandlerMgr:getInstance():registerScriptHandler(cc.Node:create(), 5, 1)",
+         "error in function 'registerScriptHandler'.\n     argument #3 is 'number'; "
+         "'LUA_FUNCTION' expected.\n"},
+        {"ScriptHandlerMgr:getInstance():unregisterScriptHandler(cc.Node:create())",
+         "ScriptHandlerMgr:unregisterScriptHandler has wrong number of arguments: 1, was "
+         "expecting 2 \n"},
+        {"ScriptHandlerMgr.getInstance()",
+         "ScriptHandlerMgr:getInstance has wrong number of arguments: -1, was expecting 0\n "},
+    };
+    for (const Case& c : cases)
+        EXPECT_THAT(host.runLua(c.chunk).error, EndsWith(c.error)) << c.chunk;
+}

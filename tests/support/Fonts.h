@@ -1,0 +1,24 @@
+#pragma once
+
+// Font fixtures: the DejaVu faces of fonts-dejavu-core, placed in a game folder as they are or
+// sealed with a file-layer key/sign pair.
+#include <string>
+
+namespace testsupport {
+
+class TempDir;
+
+// At 14 px every ASCII advance of the mono face is 8 px.
+extern const char* const kDejaVuSans;
+extern const char* const kDejaVuSansMono;
+
+std::string readBinaryFile(const std::string& path);
+// The bytes a signed file holds: the sign, then the XXTEA-encrypted data.
+std::string sealWithXXTEA(const std::string& plain, const std::string& key,
+                          const std::string& sign);
+// Copies a font into dir under relative (sealed when a sign is given); gives the full path.
+std::string installFont(const TempDir& dir, const std::string& relative,
+                        const std::string& fontPath, const std::string& key = "",
+                        const std::string& sign = "");
+
+} // namespace testsupport
