@@ -66,7 +66,7 @@ private:
 
     FileUtils();
     std::string resolveSearchPath(const std::string& searchPath) const;
-    bool decryptIfSigned(std::vector<unsigned char>& bytes) const;
+    void decryptIfSigned(std::vector<unsigned char>& bytes) const;
 
     std::string _defaultResRootPath;
     std::string _writablePath;
