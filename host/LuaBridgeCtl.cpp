@@ -5,6 +5,7 @@
 #include "LuaBindingSupport.h"
 #include "LuaScriptHandlerMgr.h"
 #include "ScriptHost.h"
+#include "netClient.h"
 
 using namespace luabinding;
 
@@ -17,6 +18,7 @@ LuaBridgeCtl::LuaBridgeCtl() {
     switches[4] = cocos2d::Configuration::getInstance()->supportsETC2() ? 1 : 0;
     switches[5] = 3;
     switches[7] = 1;
+    netClient::SetModuleSwitches(this);
 }
 
 void LuaBridgeCtl::SetModulesSwitch(int index, int32_t value) {

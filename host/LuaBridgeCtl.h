@@ -1,16 +1,15 @@
 #pragma once
 
+#include "netModuleSwitches.h"
+
 #include <cstdint>
 
 struct lua_State;
 
 // The scripts' module switches and inited flag, kept across Lua-state restarts.
-class LuaBridgeCtl {
+class LuaBridgeCtl : public netModuleSwitches {
 public:
     static constexpr int kSwitchCount = 64;
-    // Switch 1: hand the scripts the "not connected" notice; switch 2: receive time-out.
-    static constexpr int kSwitchNotConnectedNotice = 1;
-    static constexpr int kSwitchReceiveTimeout = 2;
 
     static LuaBridgeCtl* Inst();
 
@@ -18,7 +17,7 @@ public:
     void Set3rdpartyInited(bool inited) { inited3rdparty = inited; }
     // Numbers outside 0..63 change nothing and read as 0.
     void SetModulesSwitch(int index, int32_t value);
-    int32_t GetModulesSwitch(int index) const;
+    int32_t GetModulesSwitch(int index) const override;
 
     // Restarts the whole Lua state; the caller's state closes at the end of the frame.
     void CreateNewState();

@@ -1,16 +1,15 @@
 #pragma once
 
 #include "CCGeometry.h"
+#include "netClientHolder.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-class netClient;
-
 // The scripts' settings record: service addresses, design sizes, login, and the shared
 // netClient. Native code only stores and returns these values; they survive restarts.
-class gameEnviroment {
+class gameEnviroment : public netClientHolder {
 public:
     static constexpr size_t kUrlFieldSize = 512;
     static constexpr size_t kLoginFieldSize = 256;
@@ -19,6 +18,8 @@ public:
 
     netClient* GetNetClient() const { return NetClient; }
     void SetNetClient(netClient* client) { NetClient = client; }
+    // The shared client is freed: the record keeps none.
+    void ForgetNetClient(netClient* client) override;
 
     const char* GetVersionPHPUrl() const { return VersionPHPUrl; }
     void SetVersionPHPUrl(const std::string& text) { store(VersionPHPUrl, text); }
@@ -45,7 +46,7 @@ public:
     void SetNormalResolutionPolicy(int32_t policy) { NormalResolutionPolicy = policy; }
 
 private:
-    gameEnviroment() = default;
+    gameEnviroment();
 
     // The text up to its first NUL, cut to the field, always NUL-terminated.
     template <size_t N> static void store(char (&field)[N], const std::string& text) {

@@ -9,6 +9,10 @@ LuaNetworkController* LuaNetworkController::Inst() {
     return instance;
 }
 
+LuaNetworkController::LuaNetworkController() {
+    netClient::AddHolder(this);
+}
+
 void LuaNetworkController::SetNetClientPtr(netClient* newClient) {
     if (newClient != nullptr && newClient != client)
         client = newClient;

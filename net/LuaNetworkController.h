@@ -1,5 +1,6 @@
 #pragma once
 
+#include "netClientHolder.h"
 #include "netMessageHandler.h"
 
 #include <cstdint>
@@ -9,7 +10,7 @@ class netClient;
 
 // Runs the scripts' Lua functions for the messages of one netClient, by message id. It
 // registers itself with the client once per id and keeps its table across Lua-state restarts.
-class LuaNetworkController : public netMessageHandler {
+class LuaNetworkController : public netMessageHandler, public netClientHolder {
 public:
     // Made on first use; never freed.
     static LuaNetworkController* Inst();
@@ -18,7 +19,7 @@ public:
     // made stay with the client they were made with.
     void SetNetClientPtr(netClient* client);
     // Forgets a client that is going away.
-    void ForgetNetClient(netClient* client);
+    void ForgetNetClient(netClient* client) override;
     netClient* GetNetClientPtr() const { return client; }
 
     // Nothing is stored while there is no client.
@@ -36,7 +37,7 @@ public:
                  const char* body, uint32_t bodyLength);
 
 private:
-    LuaNetworkController() = default;
+    LuaNetworkController();
 
     netClient* client = nullptr;
     std::multimap<uint32_t, int32_t> luaHandlers;

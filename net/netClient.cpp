@@ -1,11 +1,10 @@
 #include "netClient.h"
 
 #include "CCConsole.h"
-#include "LuaBridgeCtl.h"
-#include "LuaNetworkController.h"
 #include "SixBitCodec.h"
-#include "gameEnviroment.h"
+#include "netClientHolder.h"
 #include "netClientSocket.h"
+#include "netModuleSwitches.h"
 
 #include <windows.h>
 #include <zlib.h>
@@ -24,8 +23,15 @@ constexpr int64_t kReceiveTimeoutSeconds = 7;
 // Frames are assembled here, header characters first; one area serves every client.
 char s_sendFrame[netClient::kSendFrameSize];
 
+const netModuleSwitches* s_switches = nullptr;
+
+std::vector<netClientHolder*>& holders() {
+    static std::vector<netClientHolder*> registered;
+    return registered;
+}
+
 bool switchOn(int index) {
-    return LuaBridgeCtl::Inst()->GetModulesSwitch(index) != 0;
+    return s_switches != nullptr && s_switches->GetModulesSwitch(index) != 0;
 }
 
 int64_t now() {
@@ -52,11 +58,17 @@ netClient::~netClient() {
     Detach();
 }
 
+void netClient::SetModuleSwitches(const netModuleSwitches* switches) {
+    s_switches = switches;
+}
+
+void netClient::AddHolder(netClientHolder* holder) {
+    holders().push_back(holder);
+}
+
 void netClient::Detach() {
-    gameEnviroment* environment = gameEnviroment::Inst();
-    if (environment->GetNetClient() == this)
-        environment->SetNetClient(nullptr);
-    LuaNetworkController::Inst()->ForgetNetClient(this);
+    for (netClientHolder* holder : holders())
+        holder->ForgetNetClient(this);
 }
 
 void netClient::Free(netClient* client) {
@@ -117,7 +129,7 @@ void netClient::Tick() {
     ++tickDepth;
     if (IsConnected())
         TickConnected();
-    else if (switchOn(LuaBridgeCtl::kSwitchNotConnectedNotice))
+    else if (switchOn(netModuleSwitches::kNotConnectedNotice))
         GiveNotice(kNotConnectedMsgId, 0);
     --tickDepth;
     if (tickDepth == 0 && freePending)
@@ -135,7 +147,7 @@ void netClient::TickConnected() {
             cocos2d::log("Socket closed unexceptly! len:%d, err:%d \n", received,
                          socket->GetClientSocketError());
             Disconnect();
-            if (switchOn(LuaBridgeCtl::kSwitchNotConnectedNotice))
+            if (switchOn(netModuleSwitches::kNotConnectedNotice))
                 GiveNotice(kNotConnectedMsgId, 0);
             return;
         }
@@ -255,7 +267,7 @@ void netClient::CheckHeartbeat() {
         SendNetMessage(kHeartbeatMsgId, 0, 0, 0, 0);
         lastBeatTime = time;
     }
-    if (!switchOn(LuaBridgeCtl::kSwitchReceiveTimeout))
+    if (!switchOn(netModuleSwitches::kReceiveTimeout))
         return;
     if (lastRecvLen > 0 || lastDataTime == 0)
         lastDataTime = now();

@@ -10,7 +10,9 @@
 #include <utility>
 #include <vector>
 
+class netClientHolder;
 class netClientSocket;
+class netModuleSwitches;
 
 // One connection to the game server: framing, the receive buffer, the per-frame Tick that
 // receives, parses and dispatches frames, the heartbeat, the receive time-out and the local
@@ -42,9 +44,14 @@ public:
     netClient(const netClient&) = delete;
     netClient& operator=(const netClient&) = delete;
 
-    // Ends the scripts' use of the client: neither the settings record nor the network
-    // controller reaches it any more. Inside one of its own Ticks the connection closes at once
-    // and the client is deleted when that Tick returns; otherwise it is deleted now.
+    // The switches that every client reads (none: all read 0), and those who keep clients the
+    // scripts may free. Both are handed down once by their owners and never taken back.
+    static void SetModuleSwitches(const netModuleSwitches* switches);
+    static void AddHolder(netClientHolder* holder);
+
+    // Ends the scripts' use of the client: no holder reaches it any more. Inside one of its own
+    // Ticks the connection closes at once and the client is deleted when that Tick returns;
+    // otherwise it is deleted now.
     static void Free(netClient* client);
 
     // 1, or -1 to -4 (see netClientSocket::Connect). An open connection is closed first.
@@ -80,7 +87,6 @@ public:
     uint32_t GetRecvBufferSize() const { return static_cast<uint32_t>(recvBuffer.size()); }
     uint32_t GetReadPos() const { return readPos; }
     uint32_t GetWritePos() const { return writePos; }
-    int32_t GetSendSeq() const { return sendSeq; }
 
 private:
     using HandlerEntry = std::pair<uint32_t, netMessageHandler*>;

@@ -89,7 +89,7 @@ bool netClientSocket::SendUnsent() {
     if (unsent.empty())
         return true;
     bool failed = false;
-    const uint32_t sent = SendSome(unsent.data(), GetUnsentLength(), &failed);
+    const uint32_t sent = SendSome(unsent.data(), static_cast<uint32_t>(unsent.size()), &failed);
     unsent.erase(unsent.begin(), unsent.begin() + sent);
     return !failed;
 }

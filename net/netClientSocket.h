@@ -25,7 +25,6 @@ public:
     int32_t Send(const char* bytes, uint32_t count);
     // Sends what was held back; false when the connection failed.
     bool SendUnsent();
-    uint32_t GetUnsentLength() const { return static_cast<uint32_t>(unsent.size()); }
 
     // One non-blocking receive: the byte count, 0 on an orderly close, negative when nothing
     // could be read (or not connected).
@@ -33,9 +32,6 @@ public:
 
     // The close probe: -1 when the peer has closed the connection, else 0. Never waits.
     int32_t GetClientSocketError() const;
-
-    static bool IsWsaStarted() { return wsaStarted; }
-    static int32_t GetWsaUsers() { return wsaUsers; }
 
 private:
     // Sends until done or until the socket takes no more; failed: an error other than a full

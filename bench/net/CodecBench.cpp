@@ -1,3 +1,7 @@
+// The six-bit codec beside its references in the same run: the plain one-byte-at-a-time table
+// codec (the literal algorithm) and memcpy. Bytes per second count the plain bytes in every
+// case; compare the fast and plain rows of the same size.
+#include "LiteralSixBit.h"
 #include "SixBitCodec.h"
 
 #include <benchmark/benchmark.h>
@@ -8,55 +12,83 @@
 
 namespace {
 
-constexpr uint32_t kSize = 4 * 1024 * 1024;
+using Encoder = void (*)(const unsigned char*, char*, uint32_t, int32_t*);
+using Decoder = void (*)(const char*, unsigned char*, uint32_t, int32_t*);
 
-std::vector<unsigned char> randomBytes() {
-    std::vector<unsigned char> bytes(kSize);
+constexpr int64_t kLarge = 4 * 1024 * 1024;
+
+std::vector<unsigned char> randomBytes(int64_t size) {
+    std::vector<unsigned char> bytes(static_cast<size_t>(size));
     std::mt19937 random(1);
     for (unsigned char& byte : bytes)
         byte = static_cast<unsigned char>(random());
     return bytes;
 }
 
-// Bytes per second are those of the 4 MiB of plain bytes in every case.
-void Encode4MiB(benchmark::State& state) {
-    const std::vector<unsigned char> in = randomBytes();
-    std::vector<char> out(Encoded6BitLength(kSize));
+void encode(benchmark::State& state, Encoder encoder) {
+    const auto size = static_cast<uint32_t>(state.range(0));
+    const std::vector<unsigned char> in = randomBytes(size);
+    std::vector<char> out(Encoded6BitLength(size));
     for (auto _ : state) {
         int32_t length = 0;
-        Encode6BitBuf(in.data(), out.data(), kSize, &length);
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kSize);
-}
-
-void Decode4MiB(benchmark::State& state) {
-    const std::vector<unsigned char> plain = randomBytes();
-    std::vector<char> text(Encoded6BitLength(kSize));
-    int32_t textLength = 0;
-    Encode6BitBuf(plain.data(), text.data(), kSize, &textLength);
-    std::vector<unsigned char> out(kSize);
-    for (auto _ : state) {
-        int32_t length = 0;
-        Decode6BitBuf(text.data(), out.data(), static_cast<uint32_t>(textLength), &length);
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kSize);
-}
-
-void Memcpy4MiB(benchmark::State& state) {
-    const std::vector<unsigned char> in = randomBytes();
-    std::vector<unsigned char> out(kSize);
-    for (auto _ : state) {
-        std::memcpy(out.data(), in.data(), kSize);
+        encoder(in.data(), out.data(), size, &length);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kSize);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * size);
+}
+
+void decode(benchmark::State& state, Decoder decoder) {
+    const auto size = static_cast<uint32_t>(state.range(0));
+    const std::vector<unsigned char> plain = randomBytes(size);
+    std::vector<char> text(Encoded6BitLength(size));
+    int32_t textLength = 0;
+    Encode6BitBuf(plain.data(), text.data(), size, &textLength);
+    std::vector<unsigned char> out(size);
+    for (auto _ : state) {
+        int32_t length = 0;
+        decoder(text.data(), out.data(), static_cast<uint32_t>(textLength), &length);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * size);
+}
+
+void Encode(benchmark::State& state) {
+    encode(state, Encode6BitBuf);
+}
+void EncodePlain(benchmark::State& state) {
+    encode(state, testsupport::literalEncode6Bit);
+}
+void Decode(benchmark::State& state) {
+    decode(state, Decode6BitBuf);
+}
+void DecodePlain(benchmark::State& state) {
+    decode(state, testsupport::literalDecode6Bit);
+}
+
+void Memcpy(benchmark::State& state) {
+    const auto size = static_cast<size_t>(state.range(0));
+    const std::vector<unsigned char> in = randomBytes(state.range(0));
+    std::vector<unsigned char> out(size);
+    for (auto _ : state) {
+        std::memcpy(out.data(), in.data(), size);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+}
+
+// 36 is the frame header; 16 to 400 bytes are the bodies of ordinary frames.
+void Sizes(benchmark::internal::Benchmark* benchmark) {
+    for (int64_t size : {int64_t{36}, int64_t{16}, int64_t{100}, int64_t{400}, kLarge})
+        benchmark->Arg(size);
 }
 
 } // namespace
 
-BENCHMARK(Encode4MiB);
-BENCHMARK(Decode4MiB);
-BENCHMARK(Memcpy4MiB);
+BENCHMARK(Encode)->Apply(Sizes);
+BENCHMARK(EncodePlain)->Apply(Sizes);
+BENCHMARK(Decode)->Apply(Sizes);
+BENCHMARK(DecodePlain)->Apply(Sizes);
+BENCHMARK(Memcpy)->Arg(kLarge);

@@ -1,4 +1,5 @@
 #include "SixBitCodec.h"
+#include "LiteralSixBit.h"
 #include "SixBitCodecSettings.h"
 #include "netMessageHeader.h"
 
@@ -115,4 +116,50 @@ TEST(SixBitCodec, DecodingStopsAtTheFirstCharacterBelowTheRange) {
 
 TEST(SixBitCodec, CharactersAboveTheRangeWrapModulo64) {
     EXPECT_EQ(decode("|<"), decode("<<"));
+}
+
+// The fast codec works on words of several groups with a tail of single groups; every length and
+// every place of a character below "<" must give what the plain one-at-a-time codec gives.
+TEST(SixBitCodec, MatchesThePlainCodecAtEveryLengthAndStop) {
+    std::mt19937 random(11);
+    std::vector<size_t> lengths;
+    for (size_t n = 0; n <= 80; ++n)
+        lengths.push_back(n);
+    lengths.push_back(4099);
+    for (size_t n : lengths) {
+        SCOPED_TRACE(n);
+        std::vector<unsigned char> bytes(n);
+        for (auto& b : bytes)
+            b = static_cast<unsigned char>(random());
+        const auto count = static_cast<uint32_t>(n);
+        std::vector<char> fast(Encoded6BitLength(count));
+        std::vector<char> plain(fast.size());
+        int32_t fastLength = -1;
+        int32_t plainLength = -1;
+        Encode6BitBuf(bytes.data(), fast.data(), count, &fastLength);
+        testsupport::literalEncode6Bit(bytes.data(), plain.data(), count, &plainLength);
+        ASSERT_EQ(fastLength, plainLength);
+        ASSERT_EQ(fast, plain);
+
+        // Characters of the whole byte range, so that some wrap, and one below "<" at every
+        // place (a few places of the long text), or none.
+        std::vector<char> text(n);
+        for (char& c : text)
+            c = static_cast<char>('<' + random() % (256 - '<'));
+        std::vector<size_t> stops;
+        for (size_t stop = 0; stop <= n; stop += n > 80 ? 331 : 1)
+            stops.push_back(stop);
+        stops.push_back(n);
+        for (size_t stop : stops) {
+            std::vector<char> stopped = text;
+            if (stop < n)
+                stopped[stop] = static_cast<char>(random() % '<');
+            std::vector<unsigned char> fastBytes(Decoded6BitCapacity(count));
+            std::vector<unsigned char> plainBytes(fastBytes.size());
+            Decode6BitBuf(stopped.data(), fastBytes.data(), count, &fastLength);
+            testsupport::literalDecode6Bit(stopped.data(), plainBytes.data(), count, &plainLength);
+            ASSERT_EQ(fastLength, plainLength) << "stop " << stop;
+            ASSERT_EQ(fastBytes, plainBytes) << "stop " << stop;
+        }
+    }
 }

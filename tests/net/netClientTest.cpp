@@ -89,19 +89,17 @@ TEST_F(NetClientTest, ConnectWhileConnectedClosesTheOldConnection) {
 }
 
 TEST(netClientSocket, WindowsSocketsRunWhileAnyWrapperLives) {
-    EXPECT_FALSE(netClientSocket::IsWsaStarted());
+    EXPECT_EQ(win32::wsaStartupCount(), 0);
     {
         netClientSocket first;
         netClientSocket second;
-        EXPECT_TRUE(netClientSocket::IsWsaStarted());
-        EXPECT_EQ(netClientSocket::GetWsaUsers(), 2);
+        EXPECT_EQ(win32::wsaStartupCount(), 1) << "started once for all wrappers";
     }
-    EXPECT_FALSE(netClientSocket::IsWsaStarted());
-    EXPECT_EQ(netClientSocket::GetWsaUsers(), 0);
+    EXPECT_EQ(win32::wsaStartupCount(), 0);
 
     GamePeer peer;
     netClientSocket again;
-    EXPECT_TRUE(netClientSocket::IsWsaStarted());
+    EXPECT_EQ(win32::wsaStartupCount(), 1);
     EXPECT_EQ(again.Connect("127.0.0.1", peer.port()), 1);
 }
 

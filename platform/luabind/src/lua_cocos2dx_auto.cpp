@@ -1,7 +1,9 @@
 #include "lua_cocos2dx_auto.hpp"
 
+#include "LuaRegistrationHooks.h"
 #include "cocos2d.h"
 #include "engine_binding.h"
+#include "lua_cocos2dx_actions.h"
 
 using namespace cocos2d;
 using namespace luabinding;
@@ -335,9 +337,7 @@ int register_all_cocos2dx(lua_State* L) {
     registerClass<DrawNode>(L, engineClass("DrawNode"), "cc.Node", {});
     registerClass<Texture2D>(L, engineClass("Texture2D"), "cc.Ref", {});
     registerClass<FontAtlas>(L, engineClass("FontAtlas"), "cc.Ref", {});
-    registerClass<Action>(L, engineClass("Action"), "cc.Ref", {});
-    registerClass<FiniteTimeAction>(L, engineClass("FiniteTimeAction"), "cc.Action", {});
-    registerClass<ActionInterval>(L, engineClass("ActionInterval"), "cc.FiniteTimeAction", {});
+    register_cocos2dx_actions(L);
     registerClass<GLView>(L, engineClass("GLView"), "cc.Ref", {});
     registerClass<GLViewImpl>(L, engineClass("GLViewImpl"), "cc.GLView", {});
     registerClass<Scheduler>(L, engineClass("Scheduler"), "cc.Ref", {});
@@ -358,5 +358,6 @@ int register_all_cocos2dx(lua_State* L) {
 
     tolua_endmodule(L);
     tolua_endmodule(L);
+    runLuaRegistrations(LuaRegistrationHook::Cocos2dx, L);
     return 1;
 }

@@ -1,5 +1,6 @@
 #include "lua_cocos2dx_auto.hpp"
 
+#include "LuaRegistrationHooks.h"
 #include "cocos2d.h"
 #include "engine_binding.h"
 
@@ -85,5 +86,6 @@ int register_all_cocos2dx_manual(lua_State* L) {
     addMethods(L, kScheduler.luaName(),
                {{"scheduleScriptFunc", lua_cocos2dx_Scheduler_scheduleScriptFunc},
                 {"unscheduleScriptEntry", lua_cocos2dx_Scheduler_unscheduleScriptEntry}});
+    runLuaRegistrations(LuaRegistrationHook::Cocos2dxManual, L);
     return 0;
 }

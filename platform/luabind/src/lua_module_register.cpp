@@ -1,6 +1,8 @@
 #include "lua_module_register.h"
 
+#include "LuaRegistrationHooks.h"
 #include "embedded_lua_modules.h"
+#include "lua_cocos2dx_ui_auto.hpp"
 
 extern "C" {
 #include <lauxlib.h>
@@ -81,9 +83,8 @@ void preload(lua_State* L, const char* name, lua_CFunction open) {
     lua_pop(L, 2);
 }
 
-} // namespace
-
-int lua_module_register(lua_State* L) {
+// LuaSocket with its Lua modules, "lfs" and "cjson", as preloads.
+void register_network_module(lua_State* L) {
     preload(L, "socket.core", luaopen_socket_core);
     preload(L, "mime.core", luaopen_mime_core);
     lua_getglobal(L, "package");
@@ -96,5 +97,22 @@ int lua_module_register(lua_State* L) {
     lua_pop(L, 2);
     preload(L, "lfs", luaopen_lfs);
     preload(L, "cjson", luaopen_cjson_wrapped);
+}
+
+void register_ui_module(lua_State* L) {
+    register_all_cocos2dx_ui(L);
+    cocos2d::runLuaRegistrations(cocos2d::LuaRegistrationHook::Ui, L);
+}
+
+void register_extension_module(lua_State* L) {
+    cocos2d::runLuaRegistrations(cocos2d::LuaRegistrationHook::Extension, L);
+}
+
+} // namespace
+
+int lua_module_register(lua_State* L) {
+    register_network_module(L);
+    register_ui_module(L);
+    register_extension_module(L);
     return 1;
 }

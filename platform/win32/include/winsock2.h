@@ -45,7 +45,8 @@ struct WSADATA {
 };
 using LPWSADATA = WSADATA*;
 
-// 0 on success; the layer offers versions 1.1 to 2.2.
+// 0 on success; the layer offers versions 1.1 to 2.2. Like Windows, it counts the start-ups
+// that no WSACleanup has matched yet.
 int WSAStartup(WORD versionRequested, LPWSADATA data);
 int WSACleanup();
 // The error of the calling thread's last failed socket call, as a Windows Sockets code.
@@ -63,3 +64,8 @@ int recv(SOCKET s, char* buffer, int length, int flags);
 WSAEVENT WSACreateEvent();
 int WSAEventSelect(SOCKET s, WSAEVENT event, long networkEvents);
 BOOL WSACloseEvent(WSAEVENT event);
+
+namespace win32 {
+// The start-ups that no WSACleanup has matched yet.
+int wsaStartupCount();
+} // namespace win32

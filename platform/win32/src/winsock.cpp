@@ -17,6 +17,8 @@ struct SocketEvent {
 constexpr WORD kLowestVersion = MAKEWORD(1, 1);
 constexpr WORD kHighestVersion = MAKEWORD(2, 2);
 
+int s_startups = 0;
+
 int versionOrder(WORD version) {
     return (version & 0xFF) * 256 + (version >> 8);
 }
@@ -47,11 +49,19 @@ int WSAStartup(WORD versionRequested, LPWSADATA data) {
         std::strcpy(data->szDescription, "POSIX sockets");
         std::strcpy(data->szSystemStatus, "Running");
     }
+    ++s_startups;
     return 0;
 }
 
 int WSACleanup() {
+    if (s_startups == 0)
+        return SOCKET_ERROR;
+    --s_startups;
     return 0;
+}
+
+int win32::wsaStartupCount() {
+    return s_startups;
 }
 
 int WSAGetLastError() {

@@ -1,0 +1,4 @@
+#pragma once
+
+// The engine's widgets.
+#include "ui/UIWidget.h"
