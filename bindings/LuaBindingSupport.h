@@ -13,16 +13,10 @@
 // so that its errors name "netClient:Connect" and 'lua_mmorpg_netmessage_netClient_Connect'.
 #include "LuaBinding.h"
 
-#include <cstdint>
-
 namespace luabinding {
 
 // A class of the client bound in the Lua module `module`.
 BoundClass clientClass(const char* module, const char* className);
-
-// A Lua number as a signed 32-bit integer: fraction cut off, wrapped to 32 bits; NaN and
-// magnitudes beyond 2^63 give 0.
-int32_t truncateToInt32(double value);
 
 // A registration block that has entered the global table.
 void beginGlobalBlock(lua_State* L);

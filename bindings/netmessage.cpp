@@ -107,7 +107,7 @@ int lua_mmorpg_netmessage_netMessage_WriteHeader(lua_State* L) {
         for (const HeaderKey& key : kHeaderKeys) {
             lua_getfield(L, 2, key.key);
             header->*key.field =
-                lua_type(L, -1) == LUA_TNUMBER ? truncateToInt32(lua_tonumber(L, -1)) : 0;
+                lua_type(L, -1) == LUA_TNUMBER ? number_to_int32(lua_tonumber(L, -1)) : 0;
             lua_pop(L, 1);
         }
         return call.returnNumber(1);

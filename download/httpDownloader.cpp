@@ -2,8 +2,8 @@
 
 #include "CCFileUtils.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include <direct.h>
+#include <io.h>
 
 #include <vector>
 
@@ -147,8 +147,8 @@ int httpDownloader::PrepareDownloadPath(const std::string& relativePath) {
     std::string folder = _downloadDir;
     for (size_t i = 0; i + 1 < components.size(); ++i) {
         folder += components[i] + "/";
-        if (::access(folder.c_str(), F_OK) != 0)
-            ::mkdir(folder.c_str(), 0755);
+        if (_access(folder.c_str(), 0) != 0)
+            _mkdir(folder.c_str());
     }
     return 2;
 }

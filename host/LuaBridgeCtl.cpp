@@ -2,9 +2,8 @@
 
 #include "CCConfiguration.h"
 #include "CCLuaEngine.h"
-#include "LuaBindingSupport.h"
+#include "LuaBinding.h"
 #include "LuaScriptHandlerMgr.h"
-#include "ScriptHost.h"
 #include "netClient.h"
 
 using namespace luabinding;
@@ -33,7 +32,8 @@ int32_t LuaBridgeCtl::GetModulesSwitch(int index) const {
 void LuaBridgeCtl::CreateNewState() {
     cocos2d::ScriptHandlerMgr::destroyInstance();
     cocos2d::LuaEngine::getInstance()->resetLuaStack();
-    InitScriptHost();
+    if (scriptHostStart != nullptr)
+        scriptHostStart();
 }
 
 namespace {
@@ -86,7 +86,7 @@ int lua_LuaBridgeCtl_SetModulesSwitch(lua_State* L) {
             return call.wrongCount(2);
         const int index = switchIndex(tolua_tonumber(L, 2, 0));
         call.object<LuaBridgeCtl>()->SetModulesSwitch(index,
-                                                      truncateToInt32(tolua_tonumber(L, 3, 0)));
+                                                      number_to_int32(tolua_tonumber(L, 3, 0)));
         return call.returnNothing();
     });
 }

@@ -19,12 +19,15 @@ public:
     void SetModulesSwitch(int index, int32_t value);
     int32_t GetModulesSwitch(int index) const override;
 
+    // The script-host start-up that a restart runs again; the start-up hands it down.
+    void SetScriptHostStart(void (*start)()) { scriptHostStart = start; }
     // Restarts the whole Lua state; the caller's state closes at the end of the frame.
     void CreateNewState();
 
 private:
     LuaBridgeCtl();
 
+    void (*scriptHostStart)() = nullptr;
     bool inited3rdparty = false;
     int32_t switches[kSwitchCount] = {};
 };

@@ -2,9 +2,10 @@
 
 #include "CCFileUtils.h"
 
+#include <process.h>
+
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace {
 // Formed numbers: every integer and float fits, and doubles below 1e41 in magnitude.
@@ -81,7 +82,7 @@ void UserData::writeMapDataToFile() {
     // A whole new file replaces the old one, so a failed write never leaves half a file.
     cocos2d::FileUtils* files = cocos2d::FileUtils::getInstance();
     const std::string path = filePath();
-    const std::string temporary = path + ".tmp" + std::to_string(::getpid());
+    const std::string temporary = path + ".tmp" + std::to_string(_getpid());
     if (!files->writeStringToFile(text, temporary) || !files->renameFile(temporary, path)) {
         files->removeFile(temporary);
         return;

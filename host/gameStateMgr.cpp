@@ -1,7 +1,7 @@
 #include "gameStateMgr.h"
 
 #include "CCLuaEngine.h"
-#include "LuaBindingSupport.h"
+#include "LuaBinding.h"
 
 using namespace luabinding;
 

@@ -25,7 +25,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     }
     director->setDisplayStats(false);
     director->setAnimationInterval(kFrameInterval);
-    LuaBridgeCtl::Inst();
+    LuaBridgeCtl::Inst()->SetScriptHostStart(InitScriptHost);
     InitScriptHost();
     return true;
 }

@@ -135,6 +135,23 @@ TEST(ScriptHost, RequireReportsMissingAndBrokenModules) {
     EXPECT_THAT(broken.error, HasSubstr("unexpected symbol"));
 }
 
+// After a "?" becomes the name, the next "?" is looked for from one character past the name:
+// a "?" right after it stays as it is.
+TEST(ScriptHost, RequireLooksForTheNextPlaceholderOnePastTheInsertedName) {
+    HostHarness host;
+    host.writeLauncherFile("twice/m?.lua", "return 'one past'");
+    host.writeLauncherFile("twice/mm.lua", "return 'adjacent'");
+    host.writeLauncherFile("twice/n-n.lua", "return 'both'");
+    host.launch();
+    auto result = host.runLua(R"(
+        package.path = "twice/??"
+        local adjacent = require("m")
+        package.path = "twice/?-?"
+        return adjacent, require("n"))");
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.values, values({"one past", "both"}));
+}
+
 TEST(ScriptHost, ExecuteScriptFileGivesTheResultOrZero) {
     HostHarness host;
     host.writeLauncherFile("scripts/answer.lua", "return 42");

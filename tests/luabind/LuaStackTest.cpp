@@ -90,8 +90,9 @@ TEST(LuaStack, ObjectsReachLuaUnderTheirMostDerivedType) {
     Scene* scene = Scene::create();
     object_to_luaval<Node>(L, "cc.Node", scene);
     lua_setglobal(L, "scene");
+    // A scene's one child is its default camera.
     EXPECT_EQ(host.runLua("return tolua.type(scene), scene:getChildrenCount()").values,
-              values({"cc.Scene", "0"}));
+              values({"cc.Scene", "1"}));
 }
 
 TEST(LuaStack, CastGoesThroughTheCastMap) {

@@ -2,6 +2,7 @@
 
 #include "CCLuaEngine.h"
 #include "LuaScriptHandlerMgr.h"
+#include "LuaStateAdditions.h"
 #include "cocos2d.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +101,7 @@ HostHarness::HostHarness() : _clock(std::make_shared<int64_t>(1000000)) {
     cocos2d::FileUtils::destroyInstance();
     cocos2d::FileUtils::getInstance()->setDefaultResourceRootPath(_root.path());
     cocos2d::ScriptHandlerMgr::destroyInstance();
+    InstallLuaStateAdditions();
     cocos2d::LuaEngine::getInstance()->resetLuaStack();
     cocos2d::PoolManager::getInstance()->getCurrentPool()->clear();
     director->setOpenGLView(cocos2d::GLViewImpl::createHeadless("test"));

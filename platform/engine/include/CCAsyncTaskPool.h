@@ -23,8 +23,6 @@ public:
     // scheduler's main-thread queue.
     void enqueue(TaskType type, TaskCallBack callback, void* callbackParam,
                  std::function<void()> task);
-    // Drops the queued tasks of a type that have not started.
-    void stopTasks(TaskType type);
 
 private:
     class ThreadTasks {
@@ -32,7 +30,6 @@ private:
         ThreadTasks();
         ~ThreadTasks();
         void enqueue(std::function<void()> work);
-        void clear();
 
     private:
         void run();

@@ -3,13 +3,17 @@
 #include "CCGeometry.h"
 #include "CCRef.h"
 
+#include <memory>
+
 namespace cocos2d {
 
 class ActionManager;
 class EventDispatcher;
 class GLView;
+class Renderer;
 class Scene;
 class Scheduler;
+class TextureCache;
 
 // Owns the frame: window events, scheduler, actions, the running scene, the autorelease pool.
 class Director : public Ref {
@@ -27,13 +31,21 @@ public:
     Scheduler* getScheduler() const { return _scheduler; }
     ActionManager* getActionManager() const { return _actionManager; }
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+    Renderer* getRenderer() const { return _renderer.get(); }
+    TextureCache* getTextureCache() const { return _textureCache; }
+
+    // Drops cached data that can be made again: font atlases hear their purge and reset,
+    // textures and program states that nothing else uses go.
+    void purgeCachedData();
 
     void runWithScene(Scene* scene);
     void replaceScene(Scene* scene);
     Scene* getRunningScene() const { return _runningScene; }
 
+    // The design size (the frame size until one is set); zero without a view.
     Size getWinSize() const;
-    Size getVisibleSize() const { return getWinSize(); }
+    Size getVisibleSize() const;
+    Vec2 getVisibleOrigin() const;
 
     // Ends the application loop after the current frame.
     void end() { _purgeDirectorInNextLoop = true; }
@@ -44,21 +56,21 @@ public:
     void mainLoop(float dt);
     unsigned int getTotalFrames() const { return _totalFrames; }
 
-    // Drops cached data that can be made again: font atlases hear their purge and reset.
-    void purgeCachedData();
-
     // Drops the scene, scheduled work, listeners and view: back to a fresh director.
     void reset();
 
 private:
     Director();
     void setNextScene();
+    void drawScene();
     void purgeDirector();
 
     GLView* _openGLView = nullptr;
     Scheduler* _scheduler;
     ActionManager* _actionManager;
     EventDispatcher* _eventDispatcher;
+    std::unique_ptr<Renderer> _renderer;
+    TextureCache* _textureCache;
     Scene* _runningScene = nullptr;
     Scene* _nextScene = nullptr;
     bool _displayStats = false;

@@ -3,11 +3,31 @@
 #include "CCGeometry.h"
 #include "CCRef.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 
 namespace cocos2d {
+
+class Renderer;
+class OffscreenTarget;
+
+// How the design area maps onto the frame.
+enum class ResolutionPolicy {
+    // Stretched to the frame; x and y scales differ.
+    EXACT_FIT,
+    // Fills the frame at one scale; parts of the design area may fall outside.
+    NO_BORDER,
+    // Whole design area at one scale; the frame may show borders.
+    SHOW_ALL,
+    // The design height fills the frame; the design width follows the frame's shape.
+    FIXED_HEIGHT,
+    // The design width fills the frame; the design height follows the frame's shape.
+    FIXED_WIDTH,
+    UNKNOWN,
+};
 
 struct GLContextAttrs {
     int redBits;
@@ -30,18 +50,50 @@ public:
     virtual void pollEvents() = 0;
     virtual bool windowShouldClose() = 0;
 
+    // In pixels.
     const Size& getFrameSize() const { return _frameSize; }
-    virtual void setFrameSize(float width, float height) { _frameSize = Size(width, height); }
-    void setDesignResolutionSize(float width, float height) { _designSize = Size(width, height); }
+    virtual void setFrameSize(float width, float height);
+    // The size the scene is laid out in (Director::getWinSize); the frame size until set.
+    virtual void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
     const Size& getDesignResolutionSize() const { return _designSize; }
+    ResolutionPolicy getResolutionPolicy() const { return _resolutionPolicy; }
+    float getScaleX() const { return _scaleX; }
+    float getScaleY() const { return _scaleY; }
+    // Where the design area lands in the frame, in pixels, origin bottom-left.
+    const Rect& getViewPortRect() const { return _viewPortRect; }
+    // The part of the design area that the frame shows.
+    Size getVisibleSize() const;
+    Vec2 getVisibleOrigin() const;
+
+    virtual void setViewName(const std::string& viewName) { _viewName = viewName; }
     const std::string& getViewName() const { return _viewName; }
+    // Takes the process's name as the view name.
+    virtual void setViewNameAsAppName();
+    // Covers the whole display; nothing without a window.
+    virtual void setFullscreen() {}
+
+    // Frame drawing (Director): the renderer's backend is set, the target cleared; false while
+    // nothing can be drawn (the renderer then keeps the null backend).
+    virtual bool beginFrame(Renderer* renderer) = 0;
+    // After the scene is drawn, before the buffers swap.
+    virtual void endFrame() {}
+    // The last drawn frame, RGBA top row first, frame-sized; false when there is none.
+    virtual bool readFramePixels(std::vector<unsigned char>& rgba, int& width, int& height) = 0;
 
 protected:
+    void updateDesignResolutionSize();
+
     static GLContextAttrs s_glContextAttrs;
 
     std::string _viewName;
     Size _frameSize;
     Size _designSize;
+    // What the size was set to; FIXED_* policies derive one side of _designSize from the frame.
+    Size _requestedDesignSize;
+    ResolutionPolicy _resolutionPolicy = ResolutionPolicy::UNKNOWN;
+    float _scaleX = 1.0f;
+    float _scaleY = 1.0f;
+    Rect _viewPortRect;
 };
 
 class GLViewImpl : public GLView {
@@ -51,7 +103,7 @@ public:
 
     // A window when a display is available, else a view without one.
     static GLViewImpl* create(const std::string& viewName, bool resizable);
-    // A view without a window, whatever the display.
+    // A view without a window, whatever the display; it draws into an offscreen framebuffer.
     static GLViewImpl* createHeadless(const std::string& viewName);
     ~GLViewImpl() override;
 
@@ -61,6 +113,10 @@ public:
     void pollEvents() override;
     bool windowShouldClose() override { return _closed; }
     void setFrameSize(float width, float height) override;
+    void setViewName(const std::string& viewName) override;
+    void setFullscreen() override;
+    bool beginFrame(Renderer* renderer) override;
+    bool readFramePixels(std::vector<unsigned char>& rgba, int& width, int& height) override;
 
     bool isHeadless() const { return _window == nullptr; }
     SDL_Window* getWindow() const { return _window; }
@@ -76,7 +132,8 @@ private:
 
     SDL_Window* _window = nullptr;
     void* _win32Window = nullptr;
-    void* _glContext = nullptr;
+    std::unique_ptr<OffscreenTarget> _offscreen;
+    bool _frameBegun = false;
     bool _closed = false;
     bool _minimized = false;
 };

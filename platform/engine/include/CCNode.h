@@ -1,29 +1,46 @@
 #pragma once
 
 #include "CCGeometry.h"
+#include "CCMath.h"
 #include "CCRef.h"
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace cocos2d {
 
 class Action;
+class EventDispatcher;
+class Renderer;
+class Scene;
 
-// Scene-graph node: children, transform fields, actions. Drawing is done by subclasses.
+// Scene-graph node. y grows upward; the anchor point (a fraction of the content size) sits at
+// the node's position; a positive rotation turns clockwise. Children are drawn in ascending
+// local z order, equals in order of arrival, those below zero before the node itself.
 class Node : public Ref {
 public:
     static const int INVALID_TAG = -1;
 
+    // Flags a parent hands its children while visiting.
+    enum {
+        FLAGS_TRANSFORM_DIRTY = 1 << 0,
+        FLAGS_CONTENT_SIZE_DIRTY = 1 << 1,
+        FLAGS_DIRTY_MASK = FLAGS_TRANSFORM_DIRTY | FLAGS_CONTENT_SIZE_DIRTY,
+    };
+
     static Node* create();
     ~Node() override;
+    virtual bool init() { return true; }
 
+    // A null child, one that has a parent, this node and its ancestors are refused.
     virtual void addChild(Node* child);
     virtual void addChild(Node* child, int localZOrder);
     virtual void addChild(Node* child, int localZOrder, int tag);
     virtual void removeChild(Node* child, bool cleanup = true);
+    virtual void removeChildByTag(int tag, bool cleanup = true);
     virtual void removeAllChildren() { removeAllChildrenWithCleanup(true); }
     virtual void removeAllChildrenWithCleanup(bool cleanup);
     void removeFromParent() { removeFromParentAndCleanup(true); }
@@ -32,29 +49,78 @@ public:
     const std::vector<Node*>& getChildren() const { return _children; }
     ssize_t getChildrenCount() const { return static_cast<ssize_t>(_children.size()); }
     Node* getChildByTag(int tag) const;
+    Node* getChildByName(const std::string& name) const;
     Node* getParent() const { return _parent; }
+    // The scene at the root of this node's tree, or null.
+    Scene* getScene() const;
 
-    virtual void setPosition(const Vec2& position) { _position = position; }
+    virtual void setPosition(const Vec2& position);
     void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
     const Vec2& getPosition() const { return _position; }
+    void setPositionX(float x) { setPosition(Vec2(x, _position.y)); }
+    float getPositionX() const { return _position.x; }
+    void setPositionY(float y) { setPosition(Vec2(_position.x, y)); }
+    float getPositionY() const { return _position.y; }
+    virtual void setPositionZ(float z);
+    float getPositionZ() const { return _positionZ; }
+    void setPosition3D(const Vec3& position);
+    Vec3 getPosition3D() const { return {_position.x, _position.y, _positionZ}; }
+
+    // Degrees, clockwise.
+    virtual void setRotation(float degrees);
+    float getRotation() const { return _rotation; }
+
+    virtual void setScale(float scale);
+    void setScale(float scaleX, float scaleY);
+    virtual void setScaleX(float scaleX);
+    virtual void setScaleY(float scaleY);
+    // The x scale; meaningful when both are equal.
+    float getScale() const { return _scaleX; }
+    float getScaleX() const { return _scaleX; }
+    float getScaleY() const { return _scaleY; }
+
+    virtual void setAnchorPoint(const Vec2& anchor);
+    const Vec2& getAnchorPoint() const { return _anchorPoint; }
+    Vec2 getAnchorPointInPoints() const {
+        return {_anchorPoint.x * _contentSize.width, _anchorPoint.y * _contentSize.height};
+    }
+    virtual void setContentSize(const Size& size);
+    const Size& getContentSize() const { return _contentSize; }
+    // The content rectangle in the parent's coordinates (axis-aligned bounds).
+    Rect getBoundingBox() const;
+
     virtual void setVisible(bool visible) { _visible = visible; }
     bool isVisible() const { return _visible; }
+    // A child whose z changes goes after the siblings of its new z.
     virtual void setLocalZOrder(int localZOrder);
     int getLocalZOrder() const { return _localZOrder; }
     void setTag(int tag) { _tag = tag; }
     int getTag() const { return _tag; }
     void setName(const std::string& name) { _name = name; }
     const std::string& getName() const { return _name; }
-    virtual void setAnchorPoint(const Vec2& anchor) { _anchorPoint = anchor; }
-    const Vec2& getAnchorPoint() const { return _anchorPoint; }
-    virtual void setContentSize(const Size& size) { _contentSize = size; }
-    const Size& getContentSize() const { return _contentSize; }
-    void setScale(float scale) { _scaleX = _scaleY = scale; }
-    float getScaleX() const { return _scaleX; }
-    float getScaleY() const { return _scaleY; }
 
-    // Position of a local point in world space (translation and scale only).
-    Vec2 convertToWorldSpace(const Vec2& local) const;
+    virtual void setColor(const Color3B& color) { _color = color; }
+    const Color3B& getColor() const { return _color; }
+    virtual void setOpacity(uint8_t opacity) { _opacity = opacity; }
+    uint8_t getOpacity() const { return _opacity; }
+
+    // The node is drawn by the cameras whose flag is in the mask.
+    virtual void setCameraMask(unsigned short mask, bool applyChildren = true);
+    unsigned short getCameraMask() const { return _cameraMask; }
+
+    // Node space to parent space: translate to the position, rotate, scale, then move the
+    // anchor point to the origin.
+    const Mat4& getNodeToParentTransform() const;
+    Mat4 getParentToNodeTransform() const { return getNodeToParentTransform().getInversed(); }
+    Mat4 getNodeToWorldTransform() const;
+    Mat4 getWorldToNodeTransform() const { return getNodeToWorldTransform().getInversed(); }
+    Vec2 convertToWorldSpace(const Vec2& nodePoint) const;
+    Vec2 convertToNodeSpace(const Vec2& worldPoint) const;
+    // The same, with points relative to the anchor point.
+    Vec2 convertToWorldSpaceAR(const Vec2& nodePoint) const;
+    Vec2 convertToNodeSpaceAR(const Vec2& worldPoint) const;
+
+    EventDispatcher* getEventDispatcher() const;
 
     Action* runAction(Action* action);
     void stopAction(Action* action);
@@ -72,75 +138,51 @@ public:
     virtual void cleanup();
     bool isRunning() const { return _running; }
 
-    // Visits visible children in ascending local z order, drawing each node.
-    virtual void visit();
-    virtual void draw() {}
+    // Draws the node and its children with the camera that is visiting.
+    virtual void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
+    // Draws the node alone; transform is its node-to-world transform.
+    virtual void draw(Renderer* renderer, const Mat4& transform, uint32_t flags);
+    // Whether the camera that is visiting draws this node.
+    bool isVisitableByVisitingCamera() const;
 
 protected:
     Node() = default;
-    virtual bool init() { return true; }
-    void sortChildren();
+    void sortAllChildren();
     // A child already taken out of _children leaves the tree.
     static void detachChild(Node* child, bool cleanup);
+    // Flags for the children, with the model-view transform brought up to date.
+    uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
+    void markTransformDirty() { _transformDirty = _transformUpdated = true; }
 
     std::vector<Node*> _children;
     Node* _parent = nullptr;
     Vec2 _position;
+    float _positionZ = 0.0f;
+    float _rotation = 0.0f;
     Vec2 _anchorPoint;
     Size _contentSize;
     float _scaleX = 1.0f;
     float _scaleY = 1.0f;
+    Color3B _color = Color3B::WHITE;
+    uint8_t _opacity = 255;
     bool _visible = true;
     int _localZOrder = 0;
+    // Stamped by addChild and setLocalZOrder; breaks ties between equal z.
+    uint64_t _orderOfArrival = 0;
     int _tag = INVALID_TAG;
+    unsigned short _cameraMask = 1;
     std::string _name;
     bool _running = false;
-    bool _childrenDirty = false;
+    bool _reorderChildDirty = false;
     bool _updateScheduled = false;
-};
 
-class Scene : public Node {
-public:
-    static Scene* create();
-};
-
-class Texture2D : public Ref {
-public:
-    enum class PixelFormat { RGBA8888 };
-
-    Texture2D() = default;
-    bool initWithData(const void* data, ssize_t dataLen, PixelFormat pixelFormat, int pixelsWide,
-                      int pixelsHigh, const Size& contentSize);
-    bool updateWithData(const void* data, int offsetX, int offsetY, int width, int height);
-    int getPixelsWide() const { return _pixelsWide; }
-    int getPixelsHigh() const { return _pixelsHigh; }
-    Size getContentSize() const {
-        return Size(static_cast<float>(_pixelsWide), static_cast<float>(_pixelsHigh));
-    }
-
-protected:
-    int _pixelsWide = 0;
-    int _pixelsHigh = 0;
-};
-
-class Sprite : public Node {
-public:
-    static Sprite* create();
-    ~Sprite() override;
-
-    virtual void setTexture(Texture2D* texture);
-    Texture2D* getTexture() const { return _texture; }
-
-protected:
-    Sprite() { _anchorPoint = Vec2::ANCHOR_MIDDLE; }
-    Texture2D* _texture = nullptr;
-};
-
-class DrawNode : public Node {
-public:
-    static DrawNode* create();
-
-    virtual void clear() {}
+    // Node-to-world transform of the last visit.
+    Mat4 _modelViewTransform;
+    mutable Mat4 _transform;
+    mutable bool _transformDirty = true;
+    // Set by a transform change, cleared by the visit that passes it to the children.
+    bool _transformUpdated = true;
+    bool _contentSizeDirty = true;
 };
 
 } // namespace cocos2d

@@ -26,12 +26,22 @@ private:
     unsigned int _referenceCount = 1;
 };
 
+// Points slot at value, retaining the new object before releasing the old one.
+template <typename T> void assignRetained(T*& slot, T* value) {
+    if (value == slot)
+        return;
+    if (value != nullptr)
+        value->retain();
+    if (slot != nullptr)
+        slot->release();
+    slot = value;
+}
+
 // Objects released at the end of the current frame.
 class AutoreleasePool {
 public:
     void addObject(Ref* object) { _managedObjects.push_back(object); }
     void clear();
-    bool contains(const Ref* object) const;
     size_t size() const { return _managedObjects.size(); }
 
 private:

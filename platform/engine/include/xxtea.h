@@ -1,10 +1,17 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace cocos2d {
 namespace xxtea {
+
+// The block cipher itself on n >= 2 words in place (fewer are left as they are), with a
+// 128-bit key of four words.
+void encryptBlock(uint32_t* v, size_t n, const uint32_t key[4]);
+void decryptBlock(uint32_t* v, size_t n, const uint32_t key[4]);
 
 // XXTEA over 32-bit little-endian words with the plain length stored in the last word;
 // the key is the first 16 bytes of key, padded with zeros.

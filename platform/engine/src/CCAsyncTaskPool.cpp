@@ -31,10 +31,6 @@ void AsyncTaskPool::enqueue(TaskType type, TaskCallBack callback, void* callback
         });
 }
 
-void AsyncTaskPool::stopTasks(TaskType type) {
-    _threadTasks[static_cast<int>(type)].clear();
-}
-
 AsyncTaskPool::ThreadTasks::ThreadTasks() : _thread([this] { run(); }) {}
 
 AsyncTaskPool::ThreadTasks::~ThreadTasks() {
@@ -53,11 +49,6 @@ void AsyncTaskPool::ThreadTasks::enqueue(std::function<void()> work) {
         _queue.push(std::move(work));
     }
     _condition.notify_one();
-}
-
-void AsyncTaskPool::ThreadTasks::clear() {
-    std::lock_guard<std::mutex> lock(_mutex);
-    std::queue<std::function<void()>>().swap(_queue);
 }
 
 void AsyncTaskPool::ThreadTasks::run() {

@@ -3,9 +3,13 @@
 #include "CCActionManager.h"
 #include "CCEventDispatcher.h"
 #include "CCFontAtlasCache.h"
+#include "CCGLProgramState.h"
 #include "CCGLView.h"
-#include "CCNode.h"
+#include "CCRenderer.h"
+#include "CCScene.h"
 #include "CCScheduler.h"
+#include "CCTextureCache.h"
+#include "CaptureQueue.h"
 
 #include <chrono>
 
@@ -25,18 +29,13 @@ Director* Director::getInstance() {
 
 Director::Director()
     : _scheduler(new Scheduler()), _actionManager(new ActionManager()),
-      _eventDispatcher(new EventDispatcher()) {
+      _eventDispatcher(new EventDispatcher()), _renderer(std::make_unique<Renderer>()),
+      _textureCache(new TextureCache()) {
     _scheduler->scheduleUpdate(_actionManager, [this](float dt) { _actionManager->update(dt); });
 }
 
 void Director::setOpenGLView(GLView* view) {
-    if (view == _openGLView)
-        return;
-    if (view != nullptr)
-        view->retain();
-    if (_openGLView != nullptr)
-        _openGLView->release();
-    _openGLView = view;
+    assignRetained(_openGLView, view);
 }
 
 void Director::setAnimationInterval(float interval) {
@@ -58,14 +57,22 @@ void Director::replaceScene(Scene* scene) {
 }
 
 Size Director::getWinSize() const {
-    if (_openGLView == nullptr)
-        return Size::ZERO;
-    const Size& design = _openGLView->getDesignResolutionSize();
-    return design.width > 0 && design.height > 0 ? design : _openGLView->getFrameSize();
+    return _openGLView != nullptr ? _openGLView->getDesignResolutionSize() : Size::ZERO;
+}
+
+Size Director::getVisibleSize() const {
+    return _openGLView != nullptr ? _openGLView->getVisibleSize() : Size::ZERO;
+}
+
+Vec2 Director::getVisibleOrigin() const {
+    return _openGLView != nullptr ? _openGLView->getVisibleOrigin() : Vec2::ZERO;
 }
 
 void Director::purgeCachedData() {
+    // Font atlases first: their purge lets go of glyph textures and programs.
     FontAtlasCache::purgeCachedData();
+    _textureCache->removeUnusedTextures();
+    GLProgramState::removeUnusedSharedStates();
 }
 
 void Director::mainLoop() {
@@ -85,12 +92,22 @@ void Director::mainLoop(float dt) {
     _scheduler->update(dt);
     if (_nextScene != nullptr)
         setNextScene();
-    if (_runningScene != nullptr)
-        _runningScene->visit();
-    if (_openGLView != nullptr)
-        _openGLView->swapBuffers();
+    drawScene();
     ++_totalFrames;
     PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+void Director::drawScene() {
+    _renderer->resetStats();
+    // Without a scene a window-less view draws nothing, so no GL context is made for it.
+    if (_runningScene != nullptr) {
+        if (_openGLView == nullptr || !_openGLView->beginFrame(_renderer.get()))
+            _renderer->setBackend(nullptr);
+        _runningScene->render(_renderer.get());
+        runPendingCaptures(_openGLView);
+    }
+    if (_openGLView != nullptr)
+        _openGLView->swapBuffers();
 }
 
 void Director::setNextScene() {
@@ -129,6 +146,9 @@ void Director::reset() {
     _scheduler->unscheduleAll();
     _scheduler->scheduleUpdate(_actionManager, [this](float dt) { _actionManager->update(dt); });
     _eventDispatcher->removeAllEventListeners();
+    _textureCache->unbindAllImageAsync();
+    _textureCache->removeAllTextures();
+    dropPendingCaptures();
     setOpenGLView(nullptr);
     _displayStats = false;
     _animationInterval = 1.0f / 60.0f;

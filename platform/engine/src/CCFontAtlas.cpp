@@ -4,7 +4,7 @@
 #include "CCDirector.h"
 #include "CCEventDispatcher.h"
 #include "CCFontFreeType.h"
-#include "CCNode.h"
+#include "CCTexture2D.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,14 +1,21 @@
 #include "CCGLView.h"
 
 #include "CCApplication.h"
-#include "CCConfiguration.h"
+#include "CCConsole.h"
 #include "CCDirector.h"
 #include "CCEventDispatcher.h"
+#include "CCRenderer.h"
+#include "GLDevice.h"
+#include "GLRenderBackend.h"
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace cocos2d {
 
@@ -22,12 +29,78 @@ GLContextAttrs GLView::getGLContextAttrs() {
     return s_glContextAttrs;
 }
 
+void GLView::setFrameSize(float width, float height) {
+    _frameSize = Size(width, height);
+    updateDesignResolutionSize();
+}
+
+void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy policy) {
+    if (width <= 0.0f || height <= 0.0f || policy == ResolutionPolicy::UNKNOWN)
+        return;
+    _requestedDesignSize = Size(width, height);
+    _resolutionPolicy = policy;
+    updateDesignResolutionSize();
+}
+
+void GLView::updateDesignResolutionSize() {
+    if (_resolutionPolicy == ResolutionPolicy::UNKNOWN || _frameSize.width <= 0.0f ||
+        _frameSize.height <= 0.0f) {
+        _designSize = _frameSize;
+        _scaleX = _scaleY = 1.0f;
+        _viewPortRect = Rect(0, 0, _frameSize.width, _frameSize.height);
+        return;
+    }
+    _designSize = _requestedDesignSize;
+    _scaleX = _frameSize.width / _designSize.width;
+    _scaleY = _frameSize.height / _designSize.height;
+    switch (_resolutionPolicy) {
+    case ResolutionPolicy::NO_BORDER:
+        _scaleX = _scaleY = std::max(_scaleX, _scaleY);
+        break;
+    case ResolutionPolicy::SHOW_ALL:
+        _scaleX = _scaleY = std::min(_scaleX, _scaleY);
+        break;
+    case ResolutionPolicy::FIXED_HEIGHT:
+        _scaleX = _scaleY;
+        _designSize.width = std::ceil(_frameSize.width / _scaleX);
+        break;
+    case ResolutionPolicy::FIXED_WIDTH:
+        _scaleY = _scaleX;
+        _designSize.height = std::ceil(_frameSize.height / _scaleY);
+        break;
+    default:
+        break;
+    }
+    const float viewW = _designSize.width * _scaleX;
+    const float viewH = _designSize.height * _scaleY;
+    _viewPortRect =
+        Rect((_frameSize.width - viewW) / 2, (_frameSize.height - viewH) / 2, viewW, viewH);
+}
+
+Size GLView::getVisibleSize() const {
+    if (_resolutionPolicy == ResolutionPolicy::NO_BORDER)
+        return Size(_frameSize.width / _scaleX, _frameSize.height / _scaleY);
+    return _designSize;
+}
+
+Vec2 GLView::getVisibleOrigin() const {
+    if (_resolutionPolicy == ResolutionPolicy::NO_BORDER) {
+        const Size visible = getVisibleSize();
+        return Vec2((_designSize.width - visible.width) / 2,
+                    (_designSize.height - visible.height) / 2);
+    }
+    return Vec2::ZERO;
+}
+
+void GLView::setViewNameAsAppName() {
+    setViewName(program_invocation_short_name);
+}
+
 const std::string GLViewImpl::EVENT_WINDOW_CLOSED = "glview_window_closed";
 
 namespace {
 constexpr int kDefaultWidth = 960;
 constexpr int kDefaultHeight = 640;
-constexpr unsigned int kGlColorBufferBit = 0x00004000;
 
 bool displayAvailable() {
     return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
@@ -46,45 +119,29 @@ GLViewImpl* GLViewImpl::createHeadless(const std::string& viewName) {
     auto* view = new GLViewImpl();
     view->_win32Window = reinterpret_cast<void*>(++lastWin32Window);
     view->_viewName = viewName;
-    view->_frameSize = Size(kDefaultWidth, kDefaultHeight);
+    view->setFrameSize(kDefaultWidth, kDefaultHeight);
     view->autorelease();
     return view;
 }
 
 GLViewImpl::~GLViewImpl() {
-    if (_glContext != nullptr)
-        SDL_GL_DeleteContext(_glContext);
+    _offscreen.reset();
     if (_window != nullptr) {
+        if (GLDevice* device = GLDevice::existing())
+            device->forgetWindow(_window);
         SDL_DestroyWindow(_window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 }
 
 bool GLViewImpl::openWindow(bool resizable) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    GLDevice* device = GLDevice::get();
+    if (device == nullptr || std::strcmp(SDL_GetCurrentVideoDriver(), "offscreen") == 0)
         return false;
-    const GLContextAttrs& attrs = s_glContextAttrs;
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, attrs.redBits);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, attrs.greenBits);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, attrs.blueBits);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, attrs.alphaBits);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, attrs.depthBits);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, attrs.stencilBits);
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
-    if (resizable)
-        flags |= SDL_WINDOW_RESIZABLE;
-    _window = SDL_CreateWindow(_viewName.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               static_cast<int>(_frameSize.width),
-                               static_cast<int>(_frameSize.height), flags);
+    _window = device->createWindow(_viewName, static_cast<int>(_frameSize.width),
+                                   static_cast<int>(_frameSize.height), resizable);
     if (_window == nullptr) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        log("No window (%s): drawing offscreen", SDL_GetError());
         return false;
-    }
-    _glContext = SDL_GL_CreateContext(_window);
-    if (_glContext != nullptr) {
-        Configuration::getInstance()->setSupportsETC2(
-            SDL_GL_ExtensionSupported("GL_ARB_ES3_compatibility") == SDL_TRUE ||
-            SDL_GL_ExtensionSupported("GL_OES_compressed_ETC2_RGB8_texture") == SDL_TRUE);
     }
     return true;
 }
@@ -93,6 +150,64 @@ void GLViewImpl::setFrameSize(float width, float height) {
     GLView::setFrameSize(width, height);
     if (_window != nullptr)
         SDL_SetWindowSize(_window, static_cast<int>(width), static_cast<int>(height));
+}
+
+void GLViewImpl::setViewName(const std::string& viewName) {
+    GLView::setViewName(viewName);
+    if (_window != nullptr)
+        SDL_SetWindowTitle(_window, viewName.c_str());
+}
+
+void GLViewImpl::setFullscreen() {
+    if (_window != nullptr)
+        SDL_SetWindowFullscreen(_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+bool GLViewImpl::beginFrame(Renderer* renderer) {
+    GLDevice* device = _closed ? nullptr : GLDevice::get();
+    if (device == nullptr) {
+        renderer->setBackend(nullptr);
+        return false;
+    }
+    const int width = static_cast<int>(_frameSize.width);
+    const int height = static_cast<int>(_frameSize.height);
+    device->makeCurrent(_window);
+    if (_window != nullptr) {
+        device->bindFramebuffer(0);
+    } else {
+        if (_offscreen == nullptr)
+            _offscreen = std::make_unique<OffscreenTarget>(device);
+        if (!_offscreen->bind(width, height)) {
+            renderer->setBackend(nullptr);
+            return false;
+        }
+    }
+    const GLFunctions& gl = device->gl();
+    gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    gl.Viewport(static_cast<GLint>(_viewPortRect.origin.x),
+                static_cast<GLint>(_viewPortRect.origin.y),
+                static_cast<GLsizei>(_viewPortRect.size.width),
+                static_cast<GLsizei>(_viewPortRect.size.height));
+    renderer->setBackend(GLRenderBackend::get());
+    _frameBegun = true;
+    return true;
+}
+
+bool GLViewImpl::readFramePixels(std::vector<unsigned char>& rgba, int& width, int& height) {
+    GLDevice* device = GLDevice::existing();
+    if (device == nullptr)
+        return false;
+    if (_window == nullptr)
+        return _offscreen != nullptr && _offscreen->read(rgba, width, height);
+    // The back buffer holds the frame until it is swapped.
+    if (!_frameBegun)
+        return false;
+    device->makeCurrent(_window);
+    device->bindFramebuffer(0);
+    SDL_GL_GetDrawableSize(_window, &width, &height);
+    readFramebuffer(device, 0, 0, width, height, rgba);
+    return true;
 }
 
 void GLViewImpl::requestClose() {
@@ -109,15 +224,19 @@ void GLViewImpl::end() {
 }
 
 void GLViewImpl::swapBuffers() {
-    if (_window == nullptr || _glContext == nullptr)
+    const bool begun = _frameBegun;
+    _frameBegun = false;
+    if (_window == nullptr)
         return;
-    using ClearColorFn = void (*)(float, float, float, float);
-    using ClearFn = void (*)(unsigned int);
-    static auto clearColor = reinterpret_cast<ClearColorFn>(SDL_GL_GetProcAddress("glClearColor"));
-    static auto clear = reinterpret_cast<ClearFn>(SDL_GL_GetProcAddress("glClear"));
-    if (clearColor != nullptr && clear != nullptr) {
-        clearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        clear(kGlColorBufferBit);
+    GLDevice* device = GLDevice::existing();
+    if (device == nullptr)
+        return;
+    if (!begun) {
+        // Nothing was drawn: show an empty frame.
+        device->makeCurrent(_window);
+        device->bindFramebuffer(0);
+        device->gl().ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        device->gl().Clear(GL_COLOR_BUFFER_BIT);
     }
     SDL_GL_SwapWindow(_window);
 }

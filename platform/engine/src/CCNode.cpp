@@ -2,12 +2,20 @@
 
 #include "CCAction.h"
 #include "CCActionManager.h"
+#include "CCCamera.h"
 #include "CCDirector.h"
+#include "CCScene.h"
 #include "CCScheduler.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace cocos2d {
+
+namespace {
+// Order of arrival across the process: later stamps sort after earlier ones of the same z.
+uint64_t s_globalOrderOfArrival = 0;
+} // namespace
 
 Node* Node::create() {
     Node* node = new Node();
@@ -34,12 +42,18 @@ void Node::addChild(Node* child, int localZOrder) {
 void Node::addChild(Node* child, int localZOrder, int tag) {
     if (child == nullptr || child->_parent != nullptr)
         return;
+    for (const Node* ancestor = this; ancestor != nullptr; ancestor = ancestor->_parent) {
+        if (ancestor == child)
+            return;
+    }
     child->retain();
     child->_parent = this;
     child->_localZOrder = localZOrder;
+    child->_orderOfArrival = ++s_globalOrderOfArrival;
     child->_tag = tag;
+    child->_transformUpdated = true;
     _children.push_back(child);
-    _childrenDirty = true;
+    _reorderChildDirty = true;
     if (_running)
         child->onEnter();
 }
@@ -50,6 +64,11 @@ void Node::removeChild(Node* child, bool cleanup) {
         return;
     _children.erase(it);
     detachChild(child, cleanup);
+}
+
+void Node::removeChildByTag(int tag, bool cleanup) {
+    if (Node* child = getChildByTag(tag))
+        removeChild(child, cleanup);
 }
 
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
@@ -81,16 +100,162 @@ Node* Node::getChildByTag(int tag) const {
     return nullptr;
 }
 
-void Node::setLocalZOrder(int localZOrder) {
-    _localZOrder = localZOrder;
-    if (_parent != nullptr)
-        _parent->_childrenDirty = true;
+Node* Node::getChildByName(const std::string& name) const {
+    for (Node* child : _children) {
+        if (child->_name == name)
+            return child;
+    }
+    return nullptr;
 }
 
-Vec2 Node::convertToWorldSpace(const Vec2& local) const {
-    Vec2 point(local.x * _scaleX + _position.x - _anchorPoint.x * _contentSize.width * _scaleX,
-               local.y * _scaleY + _position.y - _anchorPoint.y * _contentSize.height * _scaleY);
-    return _parent != nullptr ? _parent->convertToWorldSpace(point) : point;
+Scene* Node::getScene() const {
+    const Node* root = this;
+    while (root->_parent != nullptr)
+        root = root->_parent;
+    return dynamic_cast<Scene*>(const_cast<Node*>(root));
+}
+
+void Node::setPosition(const Vec2& position) {
+    if (position == _position)
+        return;
+    _position = position;
+    markTransformDirty();
+}
+
+void Node::setPositionZ(float z) {
+    if (z == _positionZ)
+        return;
+    _positionZ = z;
+    markTransformDirty();
+}
+
+void Node::setPosition3D(const Vec3& position) {
+    setPositionZ(position.z);
+    setPosition(Vec2(position.x, position.y));
+}
+
+void Node::setRotation(float degrees) {
+    if (degrees == _rotation)
+        return;
+    _rotation = degrees;
+    markTransformDirty();
+}
+
+void Node::setScale(float scale) {
+    setScale(scale, scale);
+}
+
+void Node::setScale(float scaleX, float scaleY) {
+    setScaleX(scaleX);
+    setScaleY(scaleY);
+}
+
+void Node::setScaleX(float scaleX) {
+    if (scaleX == _scaleX)
+        return;
+    _scaleX = scaleX;
+    markTransformDirty();
+}
+
+void Node::setScaleY(float scaleY) {
+    if (scaleY == _scaleY)
+        return;
+    _scaleY = scaleY;
+    markTransformDirty();
+}
+
+void Node::setAnchorPoint(const Vec2& anchor) {
+    if (anchor == _anchorPoint)
+        return;
+    _anchorPoint = anchor;
+    markTransformDirty();
+}
+
+void Node::setContentSize(const Size& size) {
+    if (size == _contentSize)
+        return;
+    _contentSize = size;
+    _contentSizeDirty = true;
+    markTransformDirty();
+}
+
+Rect Node::getBoundingBox() const {
+    const Mat4& t = getNodeToParentTransform();
+    const float w = _contentSize.width;
+    const float h = _contentSize.height;
+    const Vec2 corners[4] = {t.transformPoint(Vec2(0, 0)), t.transformPoint(Vec2(w, 0)),
+                             t.transformPoint(Vec2(0, h)), t.transformPoint(Vec2(w, h))};
+    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+    for (const Vec2& c : corners) {
+        minX = std::min(minX, c.x);
+        maxX = std::max(maxX, c.x);
+        minY = std::min(minY, c.y);
+        maxY = std::max(maxY, c.y);
+    }
+    return Rect(minX, minY, maxX - minX, maxY - minY);
+}
+
+void Node::setLocalZOrder(int localZOrder) {
+    _localZOrder = localZOrder;
+    _orderOfArrival = ++s_globalOrderOfArrival;
+    if (_parent != nullptr)
+        _parent->_reorderChildDirty = true;
+}
+
+void Node::setCameraMask(unsigned short mask, bool applyChildren) {
+    _cameraMask = mask;
+    if (applyChildren) {
+        for (Node* child : _children)
+            child->setCameraMask(mask, true);
+    }
+}
+
+const Mat4& Node::getNodeToParentTransform() const {
+    if (!_transformDirty)
+        return _transform;
+    // T(position) * R(clockwise) * S(scale) * T(-anchor), written out.
+    const float radians = -_rotation * static_cast<float>(M_PI) / 180.0f;
+    const float c = _rotation == 0.0f ? 1.0f : std::cos(radians);
+    const float s = _rotation == 0.0f ? 0.0f : std::sin(radians);
+    const Vec2 anchor = getAnchorPointInPoints();
+    Mat4& t = _transform;
+    t = Mat4();
+    t.m[0] = c * _scaleX;
+    t.m[1] = s * _scaleX;
+    t.m[4] = -s * _scaleY;
+    t.m[5] = c * _scaleY;
+    t.m[12] = _position.x - (t.m[0] * anchor.x + t.m[4] * anchor.y);
+    t.m[13] = _position.y - (t.m[1] * anchor.x + t.m[5] * anchor.y);
+    t.m[14] = _positionZ;
+    _transformDirty = false;
+    return _transform;
+}
+
+Mat4 Node::getNodeToWorldTransform() const {
+    Mat4 t = getNodeToParentTransform();
+    for (const Node* p = _parent; p != nullptr; p = p->_parent)
+        t = p->getNodeToParentTransform() * t;
+    return t;
+}
+
+Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const {
+    return getNodeToWorldTransform().transformPoint(nodePoint);
+}
+
+Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const {
+    return getWorldToNodeTransform().transformPoint(worldPoint);
+}
+
+Vec2 Node::convertToWorldSpaceAR(const Vec2& nodePoint) const {
+    return convertToWorldSpace(nodePoint + getAnchorPointInPoints());
+}
+
+Vec2 Node::convertToNodeSpaceAR(const Vec2& worldPoint) const {
+    return convertToNodeSpace(worldPoint) - getAnchorPointInPoints();
+}
+
+EventDispatcher* Node::getEventDispatcher() const {
+    return Director::getInstance()->getEventDispatcher();
 }
 
 Action* Node::runAction(Action* action) {
@@ -144,69 +309,54 @@ void Node::cleanup() {
         child->cleanup();
 }
 
-void Node::sortChildren() {
-    if (!_childrenDirty)
+void Node::sortAllChildren() {
+    if (!_reorderChildDirty)
         return;
-    std::stable_sort(_children.begin(), _children.end(), [](const Node* a, const Node* b) {
-        return a->_localZOrder < b->_localZOrder;
+    std::sort(_children.begin(), _children.end(), [](const Node* a, const Node* b) {
+        return a->_localZOrder < b->_localZOrder ||
+               (a->_localZOrder == b->_localZOrder && a->_orderOfArrival < b->_orderOfArrival);
     });
-    _childrenDirty = false;
+    _reorderChildDirty = false;
 }
 
-void Node::visit() {
+uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags) {
+    uint32_t flags = parentFlags;
+    if (_transformUpdated)
+        flags |= FLAGS_TRANSFORM_DIRTY;
+    if (_contentSizeDirty)
+        flags |= FLAGS_CONTENT_SIZE_DIRTY;
+    if (flags & FLAGS_DIRTY_MASK)
+        _modelViewTransform = parentTransform * getNodeToParentTransform();
+    _transformUpdated = false;
+    _contentSizeDirty = false;
+    return flags;
+}
+
+bool Node::isVisitableByVisitingCamera() const {
+    const Camera* camera = Camera::getVisitingCamera();
+    return camera == nullptr ||
+           (static_cast<unsigned short>(camera->getCameraFlag()) & _cameraMask) != 0;
+}
+
+void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!_visible)
         return;
-    sortChildren();
+    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
+    const bool drawn = isVisitableByVisitingCamera();
+    sortAllChildren();
     size_t i = 0;
     for (; i < _children.size() && _children[i]->_localZOrder < 0; ++i)
-        _children[i]->visit();
-    draw();
+        _children[i]->visit(renderer, _modelViewTransform, flags);
+    if (drawn)
+        draw(renderer, _modelViewTransform, flags);
     for (; i < _children.size(); ++i)
-        _children[i]->visit();
+        _children[i]->visit(renderer, _modelViewTransform, flags);
 }
 
-Scene* Scene::create() {
-    auto* scene = new Scene();
-    scene->autorelease();
-    return scene;
-}
-
-Sprite* Sprite::create() {
-    auto* sprite = new Sprite();
-    sprite->autorelease();
-    return sprite;
-}
-
-Sprite::~Sprite() {
-    if (_texture != nullptr)
-        _texture->release();
-}
-
-void Sprite::setTexture(Texture2D* texture) {
-    if (texture != nullptr)
-        texture->retain();
-    if (_texture != nullptr)
-        _texture->release();
-    _texture = texture;
-}
-
-bool Texture2D::initWithData(const void* data, ssize_t dataLen, PixelFormat pixelFormat,
-                             int pixelsWide, int pixelsHigh, const Size& contentSize) {
-    (void)data, (void)dataLen, (void)pixelFormat, (void)contentSize;
-    _pixelsWide = pixelsWide;
-    _pixelsHigh = pixelsHigh;
-    return true;
-}
-
-bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int width, int height) {
-    (void)data, (void)offsetX, (void)offsetY, (void)width, (void)height;
-    return true;
-}
-
-DrawNode* DrawNode::create() {
-    auto* node = new DrawNode();
-    node->autorelease();
-    return node;
+void Node::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+    (void)renderer;
+    (void)transform;
+    (void)flags;
 }
 
 } // namespace cocos2d

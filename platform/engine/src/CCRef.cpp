@@ -2,7 +2,6 @@
 
 #include "CCScriptSupport.h"
 
-#include <algorithm>
 #include <cassert>
 
 namespace cocos2d {
@@ -42,11 +41,6 @@ void AutoreleasePool::clear() {
     releasing.swap(_managedObjects);
     for (Ref* object : releasing)
         object->release();
-}
-
-bool AutoreleasePool::contains(const Ref* object) const {
-    return std::find(_managedObjects.begin(), _managedObjects.end(), object) !=
-           _managedObjects.end();
 }
 
 PoolManager* PoolManager::getInstance() {

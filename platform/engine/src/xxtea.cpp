@@ -23,8 +23,9 @@ uint32_t mx(uint32_t sum, uint32_t y, uint32_t z, size_t p, uint32_t e, const ui
     return (((z >> 5) ^ (y << 2)) + ((y >> 3) ^ (z << 4))) ^ ((sum ^ y) + (k[(p & 3) ^ e] ^ z));
 }
 
-void encryptWords(std::vector<uint32_t>& v, const uint32_t k[4]) {
-    const size_t n = v.size();
+} // namespace
+
+void encryptBlock(uint32_t* v, size_t n, const uint32_t k[4]) {
     if (n < 2)
         return;
     uint32_t z = v[n - 1], y, sum = 0;
@@ -41,8 +42,7 @@ void encryptWords(std::vector<uint32_t>& v, const uint32_t k[4]) {
     }
 }
 
-void decryptWords(std::vector<uint32_t>& v, const uint32_t k[4]) {
-    const size_t n = v.size();
+void decryptBlock(uint32_t* v, size_t n, const uint32_t k[4]) {
     if (n < 2)
         return;
     const uint32_t rounds = 6 + 52 / static_cast<uint32_t>(n);
@@ -59,7 +59,6 @@ void decryptWords(std::vector<uint32_t>& v, const uint32_t k[4]) {
         sum -= kDelta;
     }
 }
-} // namespace
 
 std::vector<unsigned char> encrypt(const unsigned char* data, size_t size, const std::string& key) {
     // At least two words: XXTEA mixes neighbouring words.
@@ -69,7 +68,7 @@ std::vector<unsigned char> encrypt(const unsigned char* data, size_t size, const
     words.back() = static_cast<uint32_t>(size);
     uint32_t k[4];
     toKey(key, k);
-    encryptWords(words, k);
+    encryptBlock(words.data(), words.size(), k);
     std::vector<unsigned char> out(words.size() * 4);
     for (size_t i = 0; i < out.size(); ++i)
         out[i] = static_cast<unsigned char>(words[i / 4] >> ((i % 4) * 8));
@@ -85,7 +84,7 @@ bool decrypt(const unsigned char* data, size_t size, const std::string& key,
         words[i / 4] |= static_cast<uint32_t>(data[i]) << ((i % 4) * 8);
     uint32_t k[4];
     toKey(key, k);
-    decryptWords(words, k);
+    decryptBlock(words.data(), words.size(), k);
     const size_t length = words.back();
     const size_t capacity = (words.size() - 1) * 4;
     if (length > capacity || (length + 4 <= capacity && capacity > 4))

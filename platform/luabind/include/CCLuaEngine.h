@@ -5,6 +5,17 @@
 
 namespace cocos2d {
 
+// What the script host of the client adds to this library, handed down once before the first
+// state is built (the client's host/LuaStateAdditions). Without it a state has no `require`
+// loader of the file layer and the two operations below give 0.
+struct LuaEngineAdditions {
+    // The last step of every state build.
+    void (*completeState)(LuaStack* stack) = nullptr;
+    // Both executeGlobalFunctionWithObject operations; text is null for the one without it.
+    int (*executeGlobalFunctionWithObject)(LuaStack* stack, const char* functionName, Ref* object,
+                                           const char* typeName, const char* text) = nullptr;
+};
+
 // The script engine: a process-wide singleton holding the current Lua stack.
 class LuaEngine : public ScriptEngineProtocol {
 public:
@@ -29,6 +40,9 @@ public:
                                                  const char* typeName, const char* text) override;
     int executeSchedule(int handler, float dt) override;
 
+    static void setAdditions(const LuaEngineAdditions& additions);
+    static const LuaEngineAdditions& getAdditions();
+
     // Retires the current stack (its state closes when the autorelease pool next drains) and
     // builds a fresh one.
     LuaStack* resetLuaStack();
@@ -36,8 +50,6 @@ public:
 private:
     LuaEngine() = default;
     void init();
-    int callGlobalWithObject(const char* functionName, Ref* object, const char* typeName,
-                             bool withText, const char* text);
 
     LuaStack* _stack = nullptr;
 };

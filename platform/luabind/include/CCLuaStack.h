@@ -63,6 +63,3 @@ private:
 };
 
 } // namespace cocos2d
-
-// The loader that require uses: looks the module up through the file layer.
-extern "C" int cocos2dx_lua_loader(lua_State* L);

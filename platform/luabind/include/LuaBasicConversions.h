@@ -4,6 +4,7 @@
 #include "CCRef.h"
 #include "tolua_fix.h"
 
+#include <cstdint>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
@@ -13,6 +14,10 @@
 // name, and a class name to its Lua type name (used by tolua.cast).
 extern std::unordered_map<std::string, std::string> g_luaType;
 extern std::unordered_map<std::string, std::string> g_typeCast;
+
+// A Lua number as luaval_to_int32 reads it: fraction cut off, wrapped to 32 bits; NaN and
+// magnitudes beyond 2^63 give 0.
+int32_t number_to_int32(lua_Number value);
 
 // Argument conversions: false, converting nothing, when the value has the wrong type.
 bool luaval_to_int32(lua_State* L, int lo, int* outValue, const char* funcName = "");

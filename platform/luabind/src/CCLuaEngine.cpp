@@ -5,6 +5,21 @@
 
 namespace cocos2d {
 
+namespace {
+LuaEngineAdditions& additions() {
+    static LuaEngineAdditions installed;
+    return installed;
+}
+} // namespace
+
+void LuaEngine::setAdditions(const LuaEngineAdditions& installed) {
+    additions() = installed;
+}
+
+const LuaEngineAdditions& LuaEngine::getAdditions() {
+    return additions();
+}
+
 LuaEngine* LuaEngine::getInstance() {
     static LuaEngine* instance = nullptr;
     if (instance == nullptr) {
@@ -57,28 +72,14 @@ int LuaEngine::executeGlobalFunction(const char* functionName) {
 
 int LuaEngine::executeGlobalFunctionWithObject(const char* functionName, Ref* object,
                                                const char* typeName) {
-    return callGlobalWithObject(functionName, object, typeName, false, nullptr);
+    auto call = getAdditions().executeGlobalFunctionWithObject;
+    return call != nullptr ? call(_stack, functionName, object, typeName, nullptr) : 0;
 }
 
 int LuaEngine::executeGlobalFunctionWithObjectAndString(const char* functionName, Ref* object,
                                                         const char* typeName, const char* text) {
-    return callGlobalWithObject(functionName, object, typeName, true, text);
-}
-
-int LuaEngine::callGlobalWithObject(const char* functionName, Ref* object, const char* typeName,
-                                    bool withText, const char* text) {
-    lua_State* L = _stack->getLuaState();
-    lua_getglobal(L, functionName);
-    if (!lua_isfunction(L, -1)) {
-        lua_pop(L, 1);
-        return 0;
-    }
-    _stack->pushObject(object, typeName);
-    if (withText)
-        _stack->pushString(text);
-    const int result = _stack->executeFunction(withText ? 2 : 1);
-    _stack->clean();
-    return result;
+    auto call = getAdditions().executeGlobalFunctionWithObject;
+    return call != nullptr ? call(_stack, functionName, object, typeName, text) : 0;
 }
 
 int LuaEngine::executeSchedule(int handler, float dt) {

@@ -1,5 +1,7 @@
 #include "CCLuaStack.h"
 
+#include "CCLuaEngine.h"
+
 #include "CCConsole.h"
 #include "CCFileUtils.h"
 #include "LuaBasicConversions.h"
@@ -31,12 +33,6 @@ int luaNoOp(lua_State*) {
 bool endsWith(const std::string& text, const std::string& suffix) {
     return text.size() >= suffix.size() &&
            text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-void replaceAll(std::string& text, const std::string& from, const std::string& to) {
-    for (size_t pos = text.find(from); pos != std::string::npos;
-         pos = text.find(from, pos + to.size()))
-        text.replace(pos, from.size(), to);
 }
 } // namespace
 
@@ -84,7 +80,8 @@ bool LuaStack::init() {
     register_all_cocos2dx_manual_deprecated(_state);
     tolua_script_handler_mgr_open(_state);
 
-    addLuaLoader(cocos2dx_lua_loader);
+    if (LuaEngine::getAdditions().completeState != nullptr)
+        LuaEngine::getAdditions().completeState(this);
     liveStacks().push_back(this);
     return true;
 }
@@ -263,59 +260,3 @@ void LuaStack::removeScriptHandler(int handler) {
 }
 
 } // namespace cocos2d
-
-extern "C" int cocos2dx_lua_loader(lua_State* L) {
-    static const std::string kBytecodeExt = ".luac";
-    static const std::string kSourceExt = ".lua";
-    using cocos2d::endsWith;
-    using cocos2d::FileUtils;
-
-    std::string name = luaL_checkstring(L, 1);
-    if (endsWith(name, kBytecodeExt))
-        name = name.substr(0, name.size() - kBytecodeExt.size());
-    else if (endsWith(name, kSourceExt))
-        name = name.substr(0, name.size() - kSourceExt.size());
-    cocos2d::replaceAll(name, ".", "/");
-
-    lua_getglobal(L, "package");
-    lua_getfield(L, -1, "path");
-    std::string searchPath = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
-    lua_pop(L, 2);
-
-    FileUtils* files = FileUtils::getInstance();
-    std::string chunkName;
-    size_t begin = 0;
-    while (begin < searchPath.size() && chunkName.empty()) {
-        size_t end = searchPath.find(';', begin);
-        if (end == std::string::npos)
-            end = searchPath.size();
-        std::string entry = searchPath.substr(begin, end - begin);
-        begin = end + 1;
-
-        if (entry.compare(0, 2, "./") == 0)
-            entry = entry.substr(2);
-        if (endsWith(entry, kBytecodeExt))
-            entry = entry.substr(0, entry.size() - kBytecodeExt.size());
-        else if (endsWith(entry, kSourceExt))
-            entry = entry.substr(0, entry.size() - kSourceExt.size());
-        for (size_t pos = entry.find('?'); pos != std::string::npos;
-             pos = entry.find('?', pos + name.size()))
-            entry.replace(pos, 1, name);
-
-        for (const std::string& candidate : {entry + kSourceExt, entry + kBytecodeExt, entry}) {
-            if (files->isFileExist(candidate)) {
-                chunkName = candidate;
-                break;
-            }
-        }
-    }
-    if (chunkName.empty())
-        return 0;
-
-    cocos2d::Data data = files->getDataFromFile(chunkName, 1);
-    if (data.isNull())
-        return 0;
-    cocos2d::LuaStack::luaLoadBuffer(L, reinterpret_cast<const char*>(data.getBytes()),
-                                     static_cast<int>(data.getSize()), chunkName.c_str());
-    return 1;
-}

@@ -44,10 +44,14 @@ int absolute(lua_State* L, int lo) {
 }
 } // namespace
 
+int32_t number_to_int32(lua_Number value) {
+    return static_cast<int32_t>(static_cast<uint32_t>(truncated(value)));
+}
+
 bool luaval_to_int32(lua_State* L, int lo, int* outValue, const char*) {
     if (!isNumber(L, lo))
         return false;
-    *outValue = static_cast<int>(static_cast<uint32_t>(truncated(lua_tonumber(L, lo))));
+    *outValue = number_to_int32(lua_tonumber(L, lo));
     return true;
 }
 

@@ -156,31 +156,6 @@ int lua_ScriptHandlerMgr_removeObjectAllHandlers(lua_State* L) {
     });
 }
 
-int lua_ScriptHandlerMgr_getObjectHandler(lua_State* L) {
-    return bind(L, kManager, __func__, [L](Call& call) {
-        tolua_Error err;
-        if (!tolua_isusertype(L, 1, kManager.luaName(), 0, &err) ||
-            !tolua_isusertype(L, 2, "cc.Ref", 0, &err))
-            return call.typeError("#ferror in function 'getObjectHandler'.", err);
-        ScriptHandlerMgr* manager = managerArgument(L);
-        if (manager == nullptr)
-            return call.typeError("invalid 'scriptHanlderMgr' in function "
-                                  "'tolua_Cocos2d_ScriptHandlerMgr_getObjectHandler00'\n",
-                                  err);
-        void* object = tolua_tousertype(L, 2, nullptr);
-        // The handler of the type of the object's last entry.
-        const auto* handlers = object != nullptr ? manager->getObjectHandlers(object) : nullptr;
-        const int handler = handlers == nullptr || handlers->empty()
-                                ? 0
-                                : manager->getObjectHandler(object, handlers->back().first);
-        if (handler != 0)
-            toluafix_get_function_by_refid(L, handler);
-        if (handler == 0 || !lua_isfunction(L, -1))
-            lua_pushnil(L);
-        return call.returnValues(1);
-    });
-}
-
 } // namespace
 
 int tolua_script_handler_mgr_open(lua_State* L) {
@@ -192,8 +167,7 @@ int tolua_script_handler_mgr_open(lua_State* L) {
         {{"getInstance", lua_ScriptHandlerMgr_getInstance},
          {"registerScriptHandler", lua_ScriptHandlerMgr_registerScriptHandler},
          {"unregisterScriptHandler", lua_ScriptHandlerMgr_unregisterScriptHandler},
-         {"removeObjectAllHandlers", lua_ScriptHandlerMgr_removeObjectAllHandlers},
-         {"getObjectHandler", lua_ScriptHandlerMgr_getObjectHandler}});
+         {"removeObjectAllHandlers", lua_ScriptHandlerMgr_removeObjectAllHandlers}});
     tolua_endmodule(L);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "GlobalFunctions.h"
 #include "LuaBindingSupport.h"
 #include "LuaBridgeCtl.h"
+#include "LuaStateAdditions.h"
 #include "Win32BridgeCtl.h"
 #include "gameStateMgr.h"
 #include "lua_gameEnviroment.h"
@@ -81,6 +82,7 @@ void InitScriptHost() {
     files->setWritablePath(files->getDefaultResourceRootPath() + kWritableSuffix);
     files->setSearchPaths({files->getWritablePath() + kLauncherFolder, kLauncherFolder});
     files->setSearchResolutionsOrder({kResolutionOrder});
+    InstallLuaStateAdditions();
     cocos2d::LuaEngine* engine = cocos2d::LuaEngine::getInstance();
     engine->addSearchPath(kScriptFolder);
     StartScripts();

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "CCMath.h"
+#include "ccTypes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace cocos2d {
+
+class GLProgramState;
+class RenderBackend;
+class Texture2D;
+
+// Batching renderer. Nodes hand it geometry while they are visited; it transforms the vertices
+// on the CPU into one buffer and joins consecutive draws of the same texture, blend function and
+// program state into one draw call. render() sends the batches to the backend with the current
+// projection. Buffers are reused from frame to frame.
+class Renderer {
+public:
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // texture may be null (untextured programs); programState null takes the textured default.
+    void addQuads(Texture2D* texture, const BlendFunc& blendFunc, GLProgramState* programState,
+                  const V3F_C4B_T2F_Quad* quads, size_t quadCount, const Mat4& modelView);
+    void addTriangles(Texture2D* texture, const BlendFunc& blendFunc, GLProgramState* programState,
+                      const V3F_C4B_T2F* vertices, size_t vertexCount, const uint16_t* indices,
+                      size_t indexCount, const Mat4& modelView);
+
+    // The projection of the batches that follow; the pending ones are drawn first.
+    void setProjection(const Mat4& projection);
+    const Mat4& getProjection() const { return _projection; }
+
+    // Sends the pending batches to the backend and empties them.
+    void render();
+    // Drops the pending batches without drawing.
+    void clearBatches();
+
+    // Off: one draw call per draw (for comparisons).
+    void setBatchingEnabled(bool enabled) { _batchingEnabled = enabled; }
+    bool isBatchingEnabled() const { return _batchingEnabled; }
+
+    // Counts since the last resetStats.
+    size_t getDrawCalls() const { return _drawCalls; }
+    size_t getDrawnVertices() const { return _drawnVertices; }
+    void resetStats();
+
+    // Where the batches go; the null backend (nothing drawn) by default.
+    void setBackend(std::shared_ptr<RenderBackend> backend);
+    RenderBackend* getBackend() const { return _backend.get(); }
+
+    struct Batch {
+        Texture2D* texture;
+        BlendFunc blendFunc;
+        GLProgramState* programState;
+        uint32_t firstIndex;
+        uint32_t indexCount;
+        // Index values are relative to this vertex.
+        uint32_t baseVertex;
+    };
+
+private:
+    // Room for vertexCount more vertices and indexCount more indices in the batch of this
+    // state, opened when needed; returns the batch's first free vertex, relative to its base.
+    uint32_t reserve(Texture2D* texture, const BlendFunc& blendFunc, GLProgramState* programState,
+                     size_t vertexCount, size_t indexCount);
+
+    std::shared_ptr<RenderBackend> _backend;
+    // Sized to their high-water mark; the counts say how much is in use.
+    std::vector<V3F_C4B_T2F> _vertices;
+    std::vector<uint16_t> _indices;
+    std::vector<Batch> _batches;
+    size_t _vertexCount = 0;
+    size_t _indexCount = 0;
+    size_t _batchCount = 0;
+    Mat4 _projection;
+    bool _batchingEnabled = true;
+    size_t _drawCalls = 0;
+    size_t _drawnVertices = 0;
+};
+
+// Where a renderer's batches are drawn.
+class RenderBackend {
+public:
+    virtual ~RenderBackend() = default;
+    virtual void drawBatches(const Mat4& projection, const V3F_C4B_T2F* vertices,
+                             size_t vertexCount, const uint16_t* indices, size_t indexCount,
+                             const Renderer::Batch* batches, size_t batchCount) = 0;
+};
+
+} // namespace cocos2d

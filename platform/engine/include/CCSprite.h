@@ -1,0 +1,107 @@
+#pragma once
+
+#include "CCNode.h"
+#include "ccTypes.h"
+
+#include <string>
+
+namespace cocos2d {
+
+class GLProgramState;
+class SpriteFrame;
+class Texture2D;
+
+// A textured quad. Its content size is the untrimmed size of its rectangle; a trimmed or
+// rotated rectangle is drawn where the untrimmed image would be.
+class Sprite : public Node {
+public:
+    // An empty sprite: no texture of its own, an empty rectangle.
+    static Sprite* create();
+    // Null when the file cannot be loaded.
+    static Sprite* create(const std::string& filename);
+    static Sprite* create(const std::string& filename, const Rect& rect);
+    // Null for a null texture.
+    static Sprite* createWithTexture(Texture2D* texture);
+    static Sprite* createWithTexture(Texture2D* texture, const Rect& rect, bool rotated = false);
+    static Sprite* createWithSpriteFrame(SpriteFrame* spriteFrame);
+    // Through the sprite-frame cache; null when it has no such frame.
+    static Sprite* createWithSpriteFrameName(const std::string& spriteFrameName);
+    ~Sprite() override;
+
+    bool init() override;
+    virtual bool initWithTexture(Texture2D* texture);
+    virtual bool initWithTexture(Texture2D* texture, const Rect& rect);
+    virtual bool initWithTexture(Texture2D* texture, const Rect& rect, bool rotated);
+    virtual bool initWithFile(const std::string& filename);
+    virtual bool initWithFile(const std::string& filename, const Rect& rect);
+    virtual bool initWithSpriteFrame(SpriteFrame* spriteFrame);
+
+    // A null texture draws white (tinted by the colour).
+    virtual void setTexture(Texture2D* texture);
+    void setTexture(const std::string& filename);
+    Texture2D* getTexture() const { return _texture; }
+
+    // In texture pixels, origin top-left; the part beyond the texture clamps to its edge.
+    virtual void setTextureRect(const Rect& rect);
+    virtual void setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize);
+    const Rect& getTextureRect() const { return _rect; }
+    bool isTextureRectRotated() const { return _rectRotated; }
+    // Offset of the rectangle's centre from the untrimmed box's centre, y up.
+    const Vec2& getOffsetPosition() const { return _unflippedOffsetPositionFromCenter; }
+
+    virtual void setSpriteFrame(SpriteFrame* spriteFrame);
+    void setSpriteFrame(const std::string& spriteFrameName);
+    // The frame last set, or null.
+    SpriteFrame* getSpriteFrame() const { return _spriteFrame; }
+    bool isFrameDisplayed(SpriteFrame* frame) const { return frame == _spriteFrame; }
+
+    void setBlendFunc(const BlendFunc& blendFunc) { _blendFunc = blendFunc; }
+    const BlendFunc& getBlendFunc() const { return _blendFunc; }
+
+    // Insets the texture coordinates by half a texel, so that filtering does not bleed the
+    // neighbouring frames of an atlas.
+    void fixArtifact(bool enable);
+    void setFixArtifact(bool enable) { fixArtifact(enable); }
+    bool isFixArtifact() const { return _fixArtifact; }
+
+    // The program the sprite draws with; the textured default when never set.
+    void setGLProgramState(GLProgramState* state);
+    GLProgramState* getGLProgramState() const { return _glProgramState; }
+
+    void setContentSize(const Size& size) override;
+    void setColor(const Color3B& color) override;
+    void setOpacity(uint8_t opacity) override;
+    void setFlippedX(bool flippedX);
+    bool isFlippedX() const { return _flippedX; }
+    void setFlippedY(bool flippedY);
+    bool isFlippedY() const { return _flippedY; }
+
+    // The quad in node space, as drawn.
+    const V3F_C4B_T2F_Quad& getQuad() const { return _quad; }
+
+    void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
+
+protected:
+    Sprite();
+    // Premultiplied or straight alpha blending, after the texture.
+    virtual void updateBlendFunc();
+    void setTextureCoords(const Rect& rect);
+    void updateVertices();
+    void updateColor();
+
+    Texture2D* _texture = nullptr;
+    SpriteFrame* _spriteFrame = nullptr;
+    GLProgramState* _glProgramState = nullptr;
+    BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
+    Rect _rect;
+    bool _rectRotated = false;
+    // The size the rectangle was given for; the content size stretches it.
+    Size _untrimmedSize;
+    Vec2 _unflippedOffsetPositionFromCenter;
+    bool _fixArtifact = false;
+    bool _flippedX = false;
+    bool _flippedY = false;
+    V3F_C4B_T2F_Quad _quad;
+};
+
+} // namespace cocos2d

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "CCGL.h"
+#include "CCGeometry.h"
+#include "CCRef.h"
+
+#include <sys/types.h>
+
+namespace cocos2d {
+
+class Image;
+
+// A GL texture with its pixel size. Addressing clamps to the edge. With the null renderer it
+// keeps its sizes and has no GL name (0).
+class Texture2D : public Ref {
+public:
+    enum class PixelFormat {
+        AUTO,
+        RGBA8888,
+        RGB888,
+        // One byte of alpha per pixel.
+        A8,
+        NONE,
+    };
+
+    Texture2D();
+    ~Texture2D() override;
+
+    // Pixels top row first; dataLen must cover pixelsWide x pixelsHigh pixels of the format.
+    // Sizes above the GL maximum, empty sizes and short data are refused.
+    bool initWithData(const void* data, ssize_t dataLen, PixelFormat pixelFormat, int pixelsWide,
+                      int pixelsHigh, const Size& contentSize);
+    // Replaces a rectangle of pixels (offsetY counts rows from the top, as in initWithData);
+    // a rectangle outside the texture is refused.
+    bool updateWithData(const void* data, int offsetX, int offsetY, int width, int height);
+    bool initWithImage(Image* image);
+
+    // Linear filtering.
+    void setAntiAliasTexParameters();
+    // Nearest-texel filtering.
+    void setAliasTexParameters();
+    bool isAntiAlias() const { return _antialias; }
+
+    bool hasPremultipliedAlpha() const { return _hasPremultipliedAlpha; }
+    PixelFormat getPixelFormat() const { return _pixelFormat; }
+    int getPixelsWide() const { return _pixelsWide; }
+    int getPixelsHigh() const { return _pixelsHigh; }
+    const Size& getContentSize() const { return _contentSize; }
+    Size getContentSizeInPixels() const {
+        return Size(static_cast<float>(_pixelsWide), static_cast<float>(_pixelsHigh));
+    }
+    // The GL name; 0 with the null renderer or before init.
+    GLuint getName() const { return _name; }
+
+    static int getBytesPerPixel(PixelFormat format);
+
+private:
+    void applyFilter();
+
+    GLuint _name = 0;
+    PixelFormat _pixelFormat = PixelFormat::NONE;
+    int _pixelsWide = 0;
+    int _pixelsHigh = 0;
+    Size _contentSize;
+    bool _hasPremultipliedAlpha = false;
+    bool _antialias = true;
+};
+
+} // namespace cocos2d

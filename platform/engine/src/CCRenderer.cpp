@@ -1,0 +1,133 @@
+#include "CCRenderer.h"
+
+#include <limits>
+
+namespace cocos2d {
+
+namespace {
+// Index values are 16-bit: a batch spans at most this many vertices.
+constexpr size_t kMaxBatchVertices = std::numeric_limits<uint16_t>::max() + size_t{1};
+
+void transformInto(V3F_C4B_T2F* out, const V3F_C4B_T2F* in, size_t count, const Mat4& t) {
+    const float* m = t.m;
+    for (size_t i = 0; i < count; ++i) {
+        const Vec3& p = in[i].vertices;
+        out[i].vertices = Vec3(m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12],
+                               m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+                               m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]);
+        out[i].colors = in[i].colors;
+        out[i].texCoords = in[i].texCoords;
+    }
+}
+
+template <typename T> void growTo(std::vector<T>& buffer, size_t needed) {
+    if (buffer.size() < needed)
+        buffer.resize(std::max(needed, buffer.size() * 2));
+}
+} // namespace
+
+Renderer::Renderer() = default;
+Renderer::~Renderer() = default;
+
+uint32_t Renderer::reserve(Texture2D* texture, const BlendFunc& blendFunc,
+                           GLProgramState* programState, size_t vertexCount, size_t indexCount) {
+    growTo(_vertices, _vertexCount + vertexCount);
+    growTo(_indices, _indexCount + indexCount);
+    if (_batchingEnabled && _batchCount > 0) {
+        Batch& last = _batches[_batchCount - 1];
+        const size_t used = _vertexCount - last.baseVertex;
+        if (last.texture == texture && last.blendFunc == blendFunc &&
+            last.programState == programState && used + vertexCount <= kMaxBatchVertices) {
+            last.indexCount += static_cast<uint32_t>(indexCount);
+            return static_cast<uint32_t>(used);
+        }
+    }
+    if (_batches.size() == _batchCount)
+        _batches.resize(_batchCount + 1 + _batchCount / 2);
+    _batches[_batchCount++] = Batch{texture,
+                                    blendFunc,
+                                    programState,
+                                    static_cast<uint32_t>(_indexCount),
+                                    static_cast<uint32_t>(indexCount),
+                                    static_cast<uint32_t>(_vertexCount)};
+    return 0;
+}
+
+void Renderer::addQuads(Texture2D* texture, const BlendFunc& blendFunc,
+                        GLProgramState* programState, const V3F_C4B_T2F_Quad* quads,
+                        size_t quadCount, const Mat4& modelView) {
+    // Quads larger than one batch go in several.
+    constexpr size_t kMaxQuads = kMaxBatchVertices / 4;
+    while (quadCount > 0) {
+        const size_t n = std::min(quadCount, kMaxQuads);
+        const uint32_t first = reserve(texture, blendFunc, programState, n * 4, n * 6);
+        transformInto(&_vertices[_vertexCount], &quads->tl, n * 4, modelView);
+        uint16_t* index = &_indices[_indexCount];
+        for (size_t q = 0; q < n; ++q) {
+            // tl, bl, tr, br: two triangles sharing the bl-tr diagonal.
+            const auto v = static_cast<uint16_t>(first + q * 4);
+            index[0] = v;
+            index[1] = static_cast<uint16_t>(v + 1);
+            index[2] = static_cast<uint16_t>(v + 2);
+            index[3] = static_cast<uint16_t>(v + 3);
+            index[4] = static_cast<uint16_t>(v + 2);
+            index[5] = static_cast<uint16_t>(v + 1);
+            index += 6;
+        }
+        _vertexCount += n * 4;
+        _indexCount += n * 6;
+        quads += n;
+        quadCount -= n;
+    }
+}
+
+void Renderer::addTriangles(Texture2D* texture, const BlendFunc& blendFunc,
+                            GLProgramState* programState, const V3F_C4B_T2F* vertices,
+                            size_t vertexCount, const uint16_t* indices, size_t indexCount,
+                            const Mat4& modelView) {
+    if (vertexCount == 0 || indexCount == 0 || vertexCount > kMaxBatchVertices)
+        return;
+    const uint32_t first = reserve(texture, blendFunc, programState, vertexCount, indexCount);
+    transformInto(&_vertices[_vertexCount], vertices, vertexCount, modelView);
+    uint16_t* index = &_indices[_indexCount];
+    for (size_t i = 0; i < indexCount; ++i)
+        index[i] = static_cast<uint16_t>(first + (indices[i] < vertexCount ? indices[i] : 0));
+    _vertexCount += vertexCount;
+    _indexCount += indexCount;
+}
+
+void Renderer::setProjection(const Mat4& projection) {
+    if (_batchCount > 0)
+        render();
+    _projection = projection;
+}
+
+void Renderer::render() {
+    if (_batchCount > 0 && _backend != nullptr) {
+        _backend->drawBatches(_projection, _vertices.data(), _vertexCount, _indices.data(),
+                              _indexCount, _batches.data(), _batchCount);
+    }
+    _drawCalls += _batchCount;
+    _drawnVertices += _vertexCount;
+    clearBatches();
+}
+
+void Renderer::clearBatches() {
+    _vertexCount = 0;
+    _indexCount = 0;
+    _batchCount = 0;
+}
+
+void Renderer::resetStats() {
+    _drawCalls = 0;
+    _drawnVertices = 0;
+}
+
+void Renderer::setBackend(std::shared_ptr<RenderBackend> backend) {
+    if (backend == _backend)
+        return;
+    clearBatches();
+    _backend = std::move(backend);
+}
+
+} // namespace cocos2d

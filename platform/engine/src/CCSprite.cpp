@@ -1,0 +1,314 @@
+#include "CCSprite.h"
+
+#include "CCDirector.h"
+#include "CCGLProgramState.h"
+#include "CCRenderer.h"
+#include "CCSpriteFrame.h"
+#include "CCTexture2D.h"
+#include "CCTextureCache.h"
+
+#include <utility>
+
+namespace cocos2d {
+
+namespace {
+// What a sprite without a texture draws: white, tinted by its colour.
+Texture2D* whiteTexture() {
+    static Texture2D* texture = [] {
+        auto* white = new Texture2D();
+        const unsigned char pixels[2 * 2 * 4] = {255, 255, 255, 255, 255, 255, 255, 255,
+                                                 255, 255, 255, 255, 255, 255, 255, 255};
+        white->initWithData(pixels, sizeof(pixels), Texture2D::PixelFormat::RGBA8888, 2, 2,
+                            Size(2, 2));
+        return white;
+    }();
+    return texture;
+}
+} // namespace
+
+Sprite::Sprite() {
+    _anchorPoint = Vec2::ANCHOR_MIDDLE;
+}
+
+Sprite::~Sprite() {
+    assignRetained<Texture2D>(_texture, nullptr);
+    assignRetained<SpriteFrame>(_spriteFrame, nullptr);
+    assignRetained<GLProgramState>(_glProgramState, nullptr);
+}
+
+Sprite* Sprite::create() {
+    auto* sprite = new Sprite();
+    if (sprite->init()) {
+        sprite->autorelease();
+        return sprite;
+    }
+    delete sprite;
+    return nullptr;
+}
+
+Sprite* Sprite::create(const std::string& filename) {
+    auto* sprite = new Sprite();
+    if (sprite->initWithFile(filename)) {
+        sprite->autorelease();
+        return sprite;
+    }
+    delete sprite;
+    return nullptr;
+}
+
+Sprite* Sprite::create(const std::string& filename, const Rect& rect) {
+    auto* sprite = new Sprite();
+    if (sprite->initWithFile(filename, rect)) {
+        sprite->autorelease();
+        return sprite;
+    }
+    delete sprite;
+    return nullptr;
+}
+
+Sprite* Sprite::createWithTexture(Texture2D* texture) {
+    if (texture == nullptr)
+        return nullptr;
+    auto* sprite = new Sprite();
+    sprite->initWithTexture(texture);
+    sprite->autorelease();
+    return sprite;
+}
+
+Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
+    if (texture == nullptr)
+        return nullptr;
+    auto* sprite = new Sprite();
+    sprite->initWithTexture(texture, rect, rotated);
+    sprite->autorelease();
+    return sprite;
+}
+
+Sprite* Sprite::createWithSpriteFrame(SpriteFrame* spriteFrame) {
+    if (spriteFrame == nullptr)
+        return nullptr;
+    auto* sprite = new Sprite();
+    if (sprite->initWithSpriteFrame(spriteFrame)) {
+        sprite->autorelease();
+        return sprite;
+    }
+    delete sprite;
+    return nullptr;
+}
+
+bool Sprite::init() {
+    return initWithTexture(nullptr, Rect::ZERO, false);
+}
+
+bool Sprite::initWithTexture(Texture2D* texture) {
+    if (texture == nullptr)
+        return false;
+    return initWithTexture(texture, Rect(Vec2::ZERO, texture->getContentSize()), false);
+}
+
+bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect) {
+    return initWithTexture(texture, rect, false);
+}
+
+bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
+    _anchorPoint = Vec2::ANCHOR_MIDDLE;
+    _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
+    _flippedX = _flippedY = false;
+    _unflippedOffsetPositionFromCenter = Vec2::ZERO;
+    _quad = V3F_C4B_T2F_Quad{};
+    setTexture(texture);
+    updateBlendFunc();
+    updateColor();
+    setTextureRect(rect, rotated, rect.size);
+    return true;
+}
+
+bool Sprite::initWithFile(const std::string& filename) {
+    if (filename.empty())
+        return false;
+    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(filename);
+    return texture != nullptr && initWithTexture(texture);
+}
+
+bool Sprite::initWithFile(const std::string& filename, const Rect& rect) {
+    if (filename.empty())
+        return false;
+    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(filename);
+    return texture != nullptr && initWithTexture(texture, rect, false);
+}
+
+bool Sprite::initWithSpriteFrame(SpriteFrame* spriteFrame) {
+    if (spriteFrame == nullptr)
+        return false;
+    const bool ok = initWithTexture(spriteFrame->getTexture(), spriteFrame->getRect(),
+                                    spriteFrame->isRotated());
+    setSpriteFrame(spriteFrame);
+    return ok;
+}
+
+void Sprite::setTexture(Texture2D* texture) {
+    Texture2D* next = texture != nullptr ? texture : whiteTexture();
+    if (next == _texture)
+        return;
+    assignRetained(_texture, next);
+    updateBlendFunc();
+}
+
+void Sprite::setTexture(const std::string& filename) {
+    setTexture(Director::getInstance()->getTextureCache()->addImage(filename));
+    setTextureRect(Rect(Vec2::ZERO, _texture->getContentSize()));
+}
+
+void Sprite::updateBlendFunc() {
+    _blendFunc = _texture != nullptr && _texture->hasPremultipliedAlpha()
+                     ? BlendFunc::ALPHA_PREMULTIPLIED
+                     : BlendFunc::ALPHA_NON_PREMULTIPLIED;
+}
+
+void Sprite::setTextureRect(const Rect& rect) {
+    setTextureRect(rect, false, rect.size);
+}
+
+void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize) {
+    _rectRotated = rotated;
+    _rect = rect;
+    _untrimmedSize = untrimmedSize;
+    Node::setContentSize(untrimmedSize);
+    setTextureCoords(rect);
+    updateVertices();
+}
+
+void Sprite::setSpriteFrame(SpriteFrame* spriteFrame) {
+    if (spriteFrame == nullptr)
+        return;
+    assignRetained(_spriteFrame, spriteFrame);
+    _unflippedOffsetPositionFromCenter = spriteFrame->getOffset();
+    Texture2D* texture = spriteFrame->getTexture();
+    if (texture != _texture)
+        setTexture(texture);
+    setTextureRect(spriteFrame->getRect(), spriteFrame->isRotated(),
+                   spriteFrame->getOriginalSize());
+}
+
+void Sprite::fixArtifact(bool enable) {
+    if (enable == _fixArtifact)
+        return;
+    _fixArtifact = enable;
+    setTextureCoords(_rect);
+}
+
+void Sprite::setGLProgramState(GLProgramState* state) {
+    assignRetained(_glProgramState, state);
+}
+
+void Sprite::setContentSize(const Size& size) {
+    Node::setContentSize(size);
+    updateVertices();
+}
+
+void Sprite::setColor(const Color3B& color) {
+    Node::setColor(color);
+    updateColor();
+}
+
+void Sprite::setOpacity(uint8_t opacity) {
+    Node::setOpacity(opacity);
+    updateColor();
+}
+
+void Sprite::setFlippedX(bool flippedX) {
+    if (flippedX == _flippedX)
+        return;
+    _flippedX = flippedX;
+    setTextureCoords(_rect);
+    updateVertices();
+}
+
+void Sprite::setFlippedY(bool flippedY) {
+    if (flippedY == _flippedY)
+        return;
+    _flippedY = flippedY;
+    setTextureCoords(_rect);
+    updateVertices();
+}
+
+void Sprite::updateColor() {
+    Color4B color(_color.r, _color.g, _color.b, _opacity);
+    if (_texture != nullptr && _texture->hasPremultipliedAlpha()) {
+        color.r = static_cast<uint8_t>(color.r * _opacity / 255);
+        color.g = static_cast<uint8_t>(color.g * _opacity / 255);
+        color.b = static_cast<uint8_t>(color.b * _opacity / 255);
+    }
+    _quad.tl.colors = _quad.bl.colors = _quad.tr.colors = _quad.br.colors = color;
+}
+
+void Sprite::setTextureCoords(const Rect& rect) {
+    if (_texture == nullptr)
+        return;
+    const float atlasWidth = static_cast<float>(_texture->getPixelsWide());
+    const float atlasHeight = static_cast<float>(_texture->getPixelsHigh());
+    if (atlasWidth <= 0.0f || atlasHeight <= 0.0f)
+        return;
+    // A rotated rectangle covers height x width texels of the atlas.
+    const float texelsWide = _rectRotated ? rect.size.height : rect.size.width;
+    const float texelsHigh = _rectRotated ? rect.size.width : rect.size.height;
+    const float inset = _fixArtifact ? 0.5f : 0.0f;
+    float left = (rect.origin.x + inset) / atlasWidth;
+    float right = (rect.origin.x + texelsWide - inset) / atlasWidth;
+    float top = (rect.origin.y + inset) / atlasHeight;
+    float bottom = (rect.origin.y + texelsHigh - inset) / atlasHeight;
+
+    if (_rectRotated) {
+        // Stored turned 90 degrees clockwise: the image's top edge is the region's right edge.
+        if (_flippedX)
+            std::swap(top, bottom);
+        if (_flippedY)
+            std::swap(left, right);
+        _quad.bl.texCoords = Tex2F(left, top);
+        _quad.br.texCoords = Tex2F(left, bottom);
+        _quad.tl.texCoords = Tex2F(right, top);
+        _quad.tr.texCoords = Tex2F(right, bottom);
+    } else {
+        if (_flippedX)
+            std::swap(left, right);
+        if (_flippedY)
+            std::swap(top, bottom);
+        _quad.bl.texCoords = Tex2F(left, bottom);
+        _quad.br.texCoords = Tex2F(right, bottom);
+        _quad.tl.texCoords = Tex2F(left, top);
+        _quad.tr.texCoords = Tex2F(right, top);
+    }
+}
+
+void Sprite::updateVertices() {
+    // The rectangle sits inside the untrimmed box by its offset from the box's centre; a content
+    // size other than the untrimmed one stretches both.
+    Vec2 offset = _unflippedOffsetPositionFromCenter;
+    if (_flippedX)
+        offset.x = -offset.x;
+    if (_flippedY)
+        offset.y = -offset.y;
+    const float x1 = offset.x + (_untrimmedSize.width - _rect.size.width) / 2;
+    const float y1 = offset.y + (_untrimmedSize.height - _rect.size.height) / 2;
+    const float stretchX =
+        _untrimmedSize.width != 0.0f ? _contentSize.width / _untrimmedSize.width : 0.0f;
+    const float stretchY =
+        _untrimmedSize.height != 0.0f ? _contentSize.height / _untrimmedSize.height : 0.0f;
+    const float left = x1 * stretchX;
+    const float bottom = y1 * stretchY;
+    const float right = (x1 + _rect.size.width) * stretchX;
+    const float top = (y1 + _rect.size.height) * stretchY;
+    _quad.bl.vertices = Vec3(left, bottom, 0);
+    _quad.br.vertices = Vec3(right, bottom, 0);
+    _quad.tl.vertices = Vec3(left, top, 0);
+    _quad.tr.vertices = Vec3(right, top, 0);
+}
+
+void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+    (void)flags;
+    if (_texture == nullptr || _rect.size.width <= 0.0f || _rect.size.height <= 0.0f)
+        return;
+    renderer->addQuads(_texture, _blendFunc, _glProgramState, &_quad, 1, transform);
+}
+
+} // namespace cocos2d

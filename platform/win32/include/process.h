@@ -1,0 +1,4 @@
+#pragma once
+
+// The C run-time's process id.
+int _getpid();
