@@ -5,6 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./build.sh
+if command -v ccache >/dev/null; then
+    export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+fi
 CC=clang CXX=clang++ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCLIENT_SANITIZE=ON
 cmake --build build-asan -j"$(nproc)"
 
