@@ -37,6 +37,9 @@ public:
     void serveEndless(const std::string& path, int64_t announcedLength, size_t pieceBytes,
                       std::chrono::milliseconds interval);
 
+    // Back to 404 for the path.
+    void remove(const std::string& path);
+
     // Request targets (path and query) in arrival order.
     std::vector<std::string> requests() const;
     // Waits until that many connections were answered and closed.
