@@ -36,8 +36,6 @@ seeds="$(mktemp -d)"
 trap 'rm -rf "$seeds"' EXIT
 "$bin/fuzz_seeds" "$seeds"
 
-export LSAN_OPTIONS="suppressions=$source_dir/tests/sanitizers/lsan.supp"
-
 # A finding ends the process that meets it; UBSan and ASan already stop at their first report.
 status=0
 for name in "${harnesses[@]}"; do
