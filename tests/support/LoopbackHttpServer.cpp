@@ -1,7 +1,7 @@
 #include "LoopbackHttpServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include "LoopbackSockets.h"
+
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -13,17 +13,6 @@ namespace testsupport {
 
 namespace {
 
-void sendAll(int connection, const std::string& bytes) {
-    size_t sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n =
-            ::send(connection, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0)
-            return;
-        sent += static_cast<size_t>(n);
-    }
-}
-
 std::string response(const std::string& status, size_t length) {
     return "HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(length) +
            "\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n";
@@ -32,17 +21,11 @@ std::string response(const std::string& status, size_t length) {
 } // namespace
 
 LoopbackHttpServer::LoopbackHttpServer() {
-    _listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof address;
-    if (_listener < 0 || ::bind(_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        ::listen(_listener, 64) != 0 ||
-        ::getsockname(_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    uint16_t port = 0;
+    _listener = listenOnLoopback(&port, 64);
+    if (_listener < 0)
         throw std::runtime_error("cannot listen on loopback");
-    _port = ntohs(address.sin_port);
+    _port = port;
     _acceptor = std::thread([this] { acceptLoop(); });
 }
 
