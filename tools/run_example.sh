@@ -12,8 +12,8 @@ mkdir -p "$2"
 cd "$2"
 rm -rf mod_launcher server logs
 cp -R "$examples/mod_launcher" .
-mkdir -p mod_launcher/art server logs
-"$bin/example_art" mod_launcher/art
+mkdir -p logs
+"$bin/example_data" mod_launcher server
 
 peers=()
 stop_peers() {

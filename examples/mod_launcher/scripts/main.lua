@@ -16,7 +16,9 @@ example.network = require("example.network").start(example.peers)
 
 local stages = {
     require("example.stage_network"),
-    require("example.stage_floor"),
+    require("example.stage_walk"),
+    require("example.stage_hud"),
+    require("example.stage_spine"),
 }
 
 -- A stage that has not shown what it shows after this many frames is given up.
