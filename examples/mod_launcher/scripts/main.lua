@@ -2,6 +2,9 @@
 -- a log line per stage. Without a display there is no window to close: each stage leaves a
 -- screenshot in the writable folder and the example ends after the last one. With a display the
 -- visual stages repeat until the window is closed.
+-- Each log line shows as it is written, also when the output goes into a pipe.
+io.stdout:setvbuf("line")
+
 local director = cc.Director:getInstance()
 local scene = cc.Scene:create()
 director:runWithScene(scene)
@@ -23,8 +26,12 @@ local stages = {
 
 -- A stage that has not shown what it shows after this many frames is given up.
 local STAGE_FRAME_LIMIT = 900
+-- In a window a stage stays on screen this many frames after it has shown what it shows.
+local WINDOW_HOLD_FRAMES = 120
 
-local index, running, frames, capturing = 0, nil, 0, false
+local index, running, frames = 0, nil, 0
+local capturing = false -- a screenshot of the finished stage is being taken
+local holding, afterHold = 0, nil -- frames left to show the finished stage in a window
 
 local function startNext()
     while true do
@@ -59,7 +66,10 @@ local function finishStage(reached)
         running, capturing = nil, false
         startNext()
     end
-    if not example.headless then return next() end
+    if not example.headless then
+        holding, afterHold = WINDOW_HOLD_FRAMES, next
+        return
+    end
     capturing = true
     cc.utils:captureScreen(function(ok, path)
         io.write(ok and string.format("screenshot of stage %s: %s\n", name, path)
@@ -70,6 +80,11 @@ end
 
 director:getScheduler():scheduleScriptFunc(function(dt)
     example.network.tick()
+    if holding > 0 then
+        holding = holding - 1
+        if holding == 0 then afterHold() end
+        return
+    end
     if not running or capturing then return end
     frames = frames + 1
     local reached = running.update(dt, frames)
