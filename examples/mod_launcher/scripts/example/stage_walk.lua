@@ -2,7 +2,7 @@
 -- draws it, and walks the player cell by cell along A* paths, each searched on a worker
 -- thread, to the goals that the map marks; a mini-map in the corner shows the walls and the
 -- player's dot.
-local lfs = require("lfs")
+local downloads = require("example.downloads")
 
 local stage = {name = "walk"}
 
@@ -93,14 +93,7 @@ function stage.start(example)
         miniMap.moveDot(position)
     end
 
-    local downloader = httpDownloader:Inst()
-    downloader:SetDownloadURL(example.peers.files)
-    -- Downloads land where the file layer looks first: the writable folder's "mod_launcher/".
-    -- The downloader makes the folders of the file's path under it, not the folder itself.
-    local folder = cc.FileUtils:getInstance():getWritablePath() .. "mod_launcher/"
-    lfs.mkdir(cc.FileUtils:getInstance():getWritablePath())
-    lfs.mkdir(folder)
-    downloader:SetDownloadDir(folder)
+    local downloader = downloads.prepare(example.peers)
     downloader:AsyncDownloadEx(MAP_FILE, function(ok)
         io.write(string.format("walk: download of %s %s\n", MAP_FILE, ok and "done" or "failed"))
         if ok then build() else state.failed = "the map did not download" end
