@@ -1,6 +1,7 @@
 // The bundled example, run headless as ./run.sh runs it, with its HTTP file server and game
 // peer: every stage is reached, the peers saw the traffic, and each stage's screenshot shows the
 // colours that the example's data and scripts put at known places.
+#include "ClientProcess.h"
 #include "ExampleData.h"
 #include "Fonts.h"
 #include "HostHarness.h"
@@ -209,20 +210,19 @@ TEST(ExampleWithoutPeers, SkipsTheNetworkStageAndKeepsItsSettings) {
                            "server")
                               .c_str()),
               0);
-    const std::string run = "cd " + folder.path() +
-                            " && env -u DISPLAY -u WAYLAND_DISPLAY timeout 300 " CLIENT_BINARY
-                            " > out.log 2>&1";
-    ASSERT_EQ(std::system(run.c_str()), 0) << folder.read("out.log");
-    const std::string first = folder.read("out.log");
-    EXPECT_NE(first.find("stage network skipped: no game peer"), std::string::npos) << first;
-    EXPECT_NE(first.find("stage walk skipped: no file server"), std::string::npos) << first;
-    EXPECT_NE(first.find("stage hud skipped: no names from the game peer"), std::string::npos);
-    EXPECT_NE(first.find("stage spine reached"), std::string::npos) << first;
-    EXPECT_NE(first.find("example finished: every stage ran"), std::string::npos) << first;
-    EXPECT_NE(first.find("launches recorded in the writable folder: 1"), std::string::npos);
-    ASSERT_EQ(std::system(run.c_str()), 0) << folder.read("out.log");
-    EXPECT_NE(folder.read("out.log").find("launches recorded in the writable folder: 2"),
+    const testsupport::ClientRun first = testsupport::runClientIn(CLIENT_BINARY, folder.path());
+    ASSERT_EQ(first.status, 0) << first.output;
+    EXPECT_NE(first.output.find("stage network skipped: no game peer"), std::string::npos)
+        << first.output;
+    EXPECT_NE(first.output.find("stage walk skipped: no file server"), std::string::npos);
+    EXPECT_NE(first.output.find("stage hud skipped: no names from the game peer"),
               std::string::npos);
+    EXPECT_NE(first.output.find("stage spine reached"), std::string::npos);
+    EXPECT_NE(first.output.find("example finished: every stage ran"), std::string::npos);
+    EXPECT_NE(first.output.find("launches recorded in the writable folder: 1"), std::string::npos);
+    const testsupport::ClientRun second = testsupport::runClientIn(CLIENT_BINARY, folder.path());
+    ASSERT_EQ(second.status, 0) << second.output;
+    EXPECT_NE(second.output.find("launches recorded in the writable folder: 2"), std::string::npos);
 }
 
 } // namespace

@@ -1,35 +1,13 @@
+#include "ClientProcess.h"
 #include "HostHarness.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <sys/wait.h>
 
-namespace {
-struct ClientRun {
-    int status;
-    std::string output;
-};
-
-// Runs the client in a folder without a display, its standard output captured.
-ClientRun runClientIn(const std::string& folder) {
-    const std::string command = "cd " + folder +
-                                " && env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 " CLIENT_BINARY
-                                " 2>/dev/null";
-    ClientRun run{-1, ""};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return run;
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe) != nullptr)
-        run.output += buffer;
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-} // namespace
+using testsupport::ClientRun;
+using testsupport::runClientIn;
 
 TEST(ClientProcess, RunsTheMainScriptHeadlessAndExitsWithZero) {
     testsupport::TempDir folder;
@@ -45,7 +23,7 @@ TEST(ClientProcess, RunsTheMainScriptHeadlessAndExitsWithZero) {
             end
         end, 0, false)
     )");
-    const ClientRun run = runClientIn(folder.path());
+    const ClientRun run = runClientIn(CLIENT_BINARY, folder.path());
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output, "main script ran\nending after 2 frames\n");
 }

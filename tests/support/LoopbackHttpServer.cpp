@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 namespace testsupport {
@@ -64,6 +65,16 @@ void LoopbackHttpServer::serveCutShort(const std::string& path, const std::strin
                                        size_t sentBytes) {
     std::lock_guard<std::mutex> lock(_mutex);
     _routes[path] = Route{body, std::chrono::milliseconds(0), sentBytes};
+}
+
+void LoopbackHttpServer::serveEndless(const std::string& path, int64_t announcedLength,
+                                      size_t pieceBytes, std::chrono::milliseconds interval) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    Route route{std::string(pieceBytes, 'e'), std::chrono::milliseconds(0), pieceBytes};
+    route.endless = true;
+    route.announcedLength = announcedLength;
+    route.interval = interval;
+    _routes[path] = route;
 }
 
 std::vector<std::string> LoopbackHttpServer::requests() const {
@@ -128,8 +139,11 @@ void LoopbackHttpServer::answer(int connection) {
         _maxActive = std::max(_maxActive, ++_active);
         _changed.notify_all();
         std::string reply = response("404 Not Found", 9) + "not found";
+        std::optional<Route> endless;
         auto route = _routes.find(target.substr(0, target.find('?')));
-        if (route != _routes.end()) {
+        if (route != _routes.end() && route->second.endless) {
+            endless = route->second;
+        } else if (route != _routes.end()) {
             const Route found = route->second;
             const bool stopped = _changed.wait_for(lock, found.delay, [this] { return _stopping; });
             reply = stopped ? ""
@@ -140,12 +154,33 @@ void LoopbackHttpServer::answer(int connection) {
         // as soon as it has this answer.
         --_active;
         lock.unlock();
-        sendAll(connection, reply);
+        if (endless)
+            sendEndless(connection, *endless);
+        else
+            sendAll(connection, reply);
     }
     ::close(connection);
     std::lock_guard<std::mutex> lock(_mutex);
     ++_answered;
     _changed.notify_all();
+}
+
+void LoopbackHttpServer::sendEndless(int connection, const Route& route) {
+    std::string headers = "HTTP/1.1 200 OK\r\n";
+    if (route.announcedLength >= 0)
+        headers += "Content-Length: " + std::to_string(route.announcedLength) + "\r\n";
+    headers += "Content-Type: application/octet-stream\r\nConnection: close\r\n\r\n";
+    if (sendAll(connection, headers) < headers.size())
+        return;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(_mutex);
+            if (_changed.wait_for(lock, route.interval, [this] { return _stopping; }))
+                return;
+        }
+        if (sendAll(connection, route.body) < route.body.size())
+            return;
+    }
 }
 
 } // namespace testsupport
