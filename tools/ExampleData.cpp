@@ -1,5 +1,7 @@
 #include "ExampleData.h"
 
+#include "ChunkMaps.h"
+#include "GridMaps.h"
 #include "SkeletonWriter.h"
 
 #include <cmath>
@@ -73,6 +75,34 @@ Pixels hero() {
     return pixels;
 }
 
+constexpr int chunkColumns() { return (kChunkMapWidth + kChunkSize - 1) / kChunkSize; }
+constexpr int chunkRows() { return (kChunkMapHeight + kChunkSize - 1) / kChunkSize; }
+
+// A tenth of the map's size, each chunk's area in its colour at half brightness.
+Pixels lowDetailPicture() {
+    Pixels pixels = testsupport::solidPixels(kChunkMapWidth / 10, kChunkMapHeight / 10, 0);
+    for (int y = 0; y < pixels.height; ++y) {
+        for (int x = 0; x < pixels.width; ++x) {
+            const int index = x * 10 / kChunkSize + y * 10 / kChunkSize * chunkColumns() + 1;
+            const uint32_t colour = testsupport::chunkColour(index);
+            pixels.set(x, y, rgba(testsupport::channel(colour, 0) / 2,
+                                  testsupport::channel(colour, 1) / 2,
+                                  testsupport::channel(colour, 2) / 2));
+        }
+    }
+    return pixels;
+}
+
+// Open ground with a wall across the middle; the grid's cells are 66 x 44 pixels.
+std::string obstacleGrid() {
+    const int rows = (kChunkMapHeight + 43) / 44;
+    const int cols = (kChunkMapWidth + 65) / 66;
+    auto grid = testsupport::filledGrid(rows, cols, 0);
+    for (int x = 2; x < cols - 2; ++x)
+        grid->setObstacle(x, rows / 2, 1);
+    return testsupport::obstacleGridFile(*grid);
+}
+
 } // namespace
 
 const std::vector<std::string>& fieldRows() {
@@ -113,7 +143,9 @@ bool writeGameFolder(const std::string& folder) {
     const std::filesystem::path root = folder;
     bool written = writeFile(root / "art/tiles.png", testsupport::encodePng(tiles())) &&
                    writeFile(root / "art/player.png", testsupport::encodePng(player())) &&
-                   writeFile(root / "art/hero.png", testsupport::encodePng(hero()));
+                   writeFile(root / "art/hero.png", testsupport::encodePng(hero())) &&
+                   writeFile(root / "chunks/meadow_ld.png",
+                             testsupport::encodePng(lowDetailPicture()));
     for (const auto& [name, bytes] : testsupport::sampleFiles())
         written = written && writeFile(root / "skeleton" / name, bytes);
     std::error_code error;
@@ -125,7 +157,13 @@ bool writeGameFolder(const std::string& folder) {
 }
 
 bool writeServerFolder(const std::string& folder) {
-    return writeFile(std::filesystem::path(folder) / "maps/field.map", fieldMap().bytes());
+    const std::filesystem::path root = folder;
+    bool written = writeFile(root / "maps/field.map", fieldMap().bytes()) &&
+                   writeFile(root / "chunks/meadow.grid", obstacleGrid());
+    for (int index = 1; index <= chunkColumns() * chunkRows(); ++index)
+        written = written && writeFile(root / "chunks/meadow" / (std::to_string(index) + ".jpg"),
+                                       testsupport::chunkJpeg(index));
+    return written;
 }
 
 } // namespace exampledata

@@ -33,8 +33,17 @@ constexpr uint32_t kPlayerColour = rgba(240, 200, 40);
 // The walking figure of "art/hero.png" (four 24 x 32 frames): its body, from row 12 to 23.
 constexpr uint32_t kHeroBodyColour = rgba(200, 40, 40);
 
-// Writes the game folder (mod_launcher/: the art, the font, the skeleton) and the file server's
-// folder (the tile map, which the example downloads); false when a file cannot be written.
+// The chunk stage's map: 1200 x 900 pixels in chunks of 512 (3 columns, 2 rows) in the file
+// server's "chunks/meadow/", chunk i a solid JPEG of testsupport::chunkColour(i), with its
+// obstacle grid "chunks/meadow.grid" beside them and its low-detail picture
+// "chunks/meadow_ld.png" (each chunk's colour at half brightness) in the game folder.
+constexpr int kChunkMapWidth = 1200;
+constexpr int kChunkMapHeight = 900;
+constexpr int kChunkSize = 512;
+
+// Writes the game folder (mod_launcher/: the art, the font, the skeleton, the low-detail
+// picture) and the file server's folder (the tile map, the chunks and the obstacle grid, which
+// the example downloads); false when a file cannot be written.
 bool writeGameFolder(const std::string& folder);
 bool writeServerFolder(const std::string& folder);
 
