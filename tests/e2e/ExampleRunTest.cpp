@@ -89,6 +89,7 @@ TEST_F(ExampleRunTest, EveryStageIsReachedAndTheExampleEndsItself) {
                   std::string::npos)
             << stage;
     }
+    EXPECT_NE(client.find("stage tiles skipped"), std::string::npos) << client;
     EXPECT_NE(client.find("example finished: every stage ran"), std::string::npos) << client;
 }
 

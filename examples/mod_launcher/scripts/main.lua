@@ -23,6 +23,7 @@ local stages = {
     require("example.stage_hud"),
     require("example.stage_spine"),
     require("example.stage_chunk"),
+    require("example.stage_tiles"),
 }
 
 -- A stage that has not shown what it shows after this many frames is given up.
