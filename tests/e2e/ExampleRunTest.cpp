@@ -1,6 +1,7 @@
 // The bundled example, run headless as ./run.sh runs it, with its HTTP file server and game
 // peer: every stage is reached, the peers saw the traffic, and each stage's screenshot shows the
 // colours that the example's data and scripts put at known places.
+#include "ChunkMaps.h"
 #include "ClientProcess.h"
 #include "ExampleData.h"
 #include "Fonts.h"
@@ -54,24 +55,17 @@ protected:
 std::unique_ptr<testsupport::TempDir> ExampleRunTest::folder;
 int ExampleRunTest::exitCode = -1;
 
-bool isNear(uint32_t actual, uint32_t expected, int tolerance) {
-    for (int c = 0; c < 3; ++c)
-        if (std::abs(channel(actual, c) - channel(expected, c)) > tolerance)
-            return false;
-    return true;
-}
-
 // Pixels near the colour inside the design rectangle from (x0, y0) to (x1, y1), y up.
 int countNear(const Pixels& shot, int x0, int y0, int x1, int y1, uint32_t colour, int tolerance) {
     int count = 0;
     for (int y = 2 * y0; y < 2 * y1; ++y)
         for (int x = 2 * x0; x < 2 * x1; ++x)
-            count += isNear(shot.fromBottom(x, y), colour, tolerance) ? 1 : 0;
+            count += testsupport::nearColour(shot.fromBottom(x, y), colour, tolerance) ? 1 : 0;
     return count;
 }
 
 ::testing::AssertionResult near(uint32_t actual, uint32_t expected, int tolerance = 12) {
-    if (!isNear(actual, expected, tolerance))
+    if (!testsupport::nearColour(actual, expected, tolerance))
         return ::testing::AssertionFailure()
                << "rgb " << int(channel(actual, 0)) << "," << int(channel(actual, 1)) << ","
                << int(channel(actual, 2)) << " instead of " << int(channel(expected, 0)) << ","
@@ -81,7 +75,7 @@ int countNear(const Pixels& shot, int x0, int y0, int x1, int y1, uint32_t colou
 
 TEST_F(ExampleRunTest, EveryStageIsReachedAndTheExampleEndsItself) {
     const std::string client = log("client.log");
-    for (const char* stage : {"network", "walk", "hud", "spine"}) {
+    for (const char* stage : {"network", "walk", "hud", "spine", "chunk"}) {
         EXPECT_NE(client.find(std::string("stage ") + stage + " reached"), std::string::npos)
             << stage << "\n"
             << client;
@@ -201,6 +195,32 @@ TEST_F(ExampleRunTest, SpineStageShowsTheSkeletonsRegions) {
     EXPECT_EQ(countNear(shot, 0, 0, 480, 60, rgba(0, 0, 255), 20), 0) << "nothing below";
 }
 
+// The chunk scene fetched the chunks of the views it passed through, the first and the last
+// always, into the writable folder; the obstacle grid was fetched before the map was loaded.
+TEST_F(ExampleRunTest, ChunkStageDownloadsTheChunksItShows) {
+    const std::string http = log("http.log");
+    EXPECT_NE(http.find("http: requested /chunks/meadow.grid"), std::string::npos) << http;
+    for (int index : {1, 5, 6}) {
+        const std::string file = "chunks/meadow/" + std::to_string(index) + ".jpg";
+        EXPECT_NE(http.find("http: requested /" + file), std::string::npos) << http;
+        EXPECT_EQ(readBinaryFile(folder->path() + "cache/mod_launcher/" + file),
+                  testsupport::chunkJpeg(index))
+            << file;
+    }
+}
+
+// The walk ends with the view's left edge at map x 720 and its top at 580: chunk 5 (columns
+// 512 to 1023 of the map) fills the screen up to design x 304, chunk 6 the rest; the walker
+// stands in the middle.
+TEST_F(ExampleRunTest, ChunkStageShowsTheLastViewsChunks) {
+    const Pixels shot = screenshot("chunk");
+    EXPECT_TRUE(near(atDesign(shot, 150, 160), testsupport::chunkColour(5)));
+    EXPECT_TRUE(near(atDesign(shot, 300, 60), testsupport::chunkColour(5)));
+    EXPECT_TRUE(near(atDesign(shot, 308, 60), testsupport::chunkColour(6)));
+    EXPECT_TRUE(near(atDesign(shot, 400, 300), testsupport::chunkColour(6)));
+    EXPECT_TRUE(near(atDesign(shot, 240, 160), exampledata::kPlayerColour));
+}
+
 // Without its peers the example still runs what needs none and ends; what it keeps in the
 // writable folder is there again at the next run.
 TEST(ExampleWithoutPeers, SkipsTheNetworkStageAndKeepsItsSettings) {
@@ -219,6 +239,7 @@ TEST(ExampleWithoutPeers, SkipsTheNetworkStageAndKeepsItsSettings) {
     EXPECT_NE(first.output.find("stage hud skipped: no names from the game peer"),
               std::string::npos);
     EXPECT_NE(first.output.find("stage spine reached"), std::string::npos);
+    EXPECT_NE(first.output.find("stage chunk skipped: no file server"), std::string::npos);
     EXPECT_NE(first.output.find("example finished: every stage ran"), std::string::npos);
     EXPECT_NE(first.output.find("launches recorded in the writable folder: 1"), std::string::npos);
     const testsupport::ClientRun second = testsupport::runClientIn(CLIENT_BINARY, folder.path());
