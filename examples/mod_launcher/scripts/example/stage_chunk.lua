@@ -8,9 +8,11 @@ local stage = {name = "chunk"}
 local MAP = {folder = "chunks/meadow", grid = "chunks/meadow.grid", lowDetail = "meadow",
     picture = "chunks/meadow_ld.png", width = 1200, height = 900}
 local WALK = {from = {x = 240, y = -160}, to = {x = 960, y = -740}, seconds = 2}
--- The chunks under the view where the walk ends; textures load a few frames after the files.
+-- The chunks under the view where the walk ends, numbered from 1 row by row, 3 to a row.
 local LAST_CHUNKS = {5, 6}
-local SETTLE_FRAMES = 30
+local CHUNK_COLUMNS, CHUNK_SIZE = 3, 512
+local CHUNK_LAYER = 1 -- the tag of the chunk scene's layer of chunk sprites
+local SETTLE_FRAMES = 5
 local VIEW_W, VIEW_H = 480, 320
 
 function stage.start(example)
@@ -20,7 +22,6 @@ function stage.start(example)
     example.scene:addChild(layer)
     local chunks = sceneManager:Inst()
     local mapNode, walker, gridWidth, gridHeight, settled
-    local files = cc.FileUtils:getInstance()
 
     local function show()
         mapNode = cc.Node:create()
@@ -42,11 +43,16 @@ function stage.start(example)
         if ok then show() end
     end)
 
-    local function lastChunksLanded()
+    -- Each chunk sprite stands at its chunk's top-left corner in world coordinates.
+    local function lastChunksShown()
+        local shown = {}
+        for _, sprite in ipairs(mapNode:getChildByTag(CHUNK_LAYER):getChildren()) do
+            local x, y = sprite:getPosition()
+            shown[x .. "," .. y] = true
+        end
         for _, index in ipairs(LAST_CHUNKS) do
-            if not files:isFileExist(string.format("%s/%d.jpg", MAP.folder, index)) then
-                return false
-            end
+            local column, row = (index - 1) % CHUNK_COLUMNS, math.floor((index - 1) / CHUNK_COLUMNS)
+            if not shown[column * CHUNK_SIZE .. "," .. 0 - row * CHUNK_SIZE] then return false end
         end
         return true
     end
@@ -60,14 +66,14 @@ function stage.start(example)
             local cx = math.min(math.max(x, VIEW_W / 2), gridWidth - VIEW_W / 2)
             local cy = math.min(math.max(-y, VIEW_H / 2), gridHeight - VIEW_H / 2)
             mapNode:setPosition(VIEW_W / 2 - cx, VIEW_H / 2 + cy)
-            if walker:getNumberOfRunningActions() == 0 and lastChunksLanded() then
+            if walker:getNumberOfRunningActions() == 0 and lastChunksShown() then
                 settled = (settled or 0) + 1
             end
             return settled ~= nil and settled >= SETTLE_FRAMES
         end,
         describe = function()
             local x, y = walker:getPosition()
-            return string.format("view at (%d, %d), chunks %s downloaded", x, y,
+            return string.format("view at (%d, %d), chunks %s shown", x, y,
                 table.concat(LAST_CHUNKS, " and "))
         end,
         finish = function()
