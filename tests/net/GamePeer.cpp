@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <chrono>
 #include <cstring>
 #include <linux/sockios.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -19,10 +21,21 @@ namespace {
 
 constexpr int kWaitMilliseconds = 5000;
 
-int listenOn(uint16_t* port, int receiveBuffer = 0) {
-    const int listener = testsupport::listenOnLoopback(port, 4, receiveBuffer);
-    if (listener < 0)
+int listenOnLoopback(uint16_t* port, int receiveBuffer = 0) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int reuse = 1;
+    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+    if (receiveBuffer > 0)
+        ::setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener, 4) != 0)
         ADD_FAILURE() << "cannot listen on loopback";
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    *port = ntohs(address.sin_port);
     return listener;
 }
 
@@ -33,7 +46,7 @@ bool waitReadable(int fd) {
 
 } // namespace
 
-GamePeer::GamePeer(int receiveBuffer) : _listener(listenOn(&_port, receiveBuffer)) {}
+GamePeer::GamePeer(int receiveBuffer) : _listener(listenOnLoopback(&_port, receiveBuffer)) {}
 
 GamePeer::~GamePeer() {
     close();
@@ -105,7 +118,7 @@ void GamePeer::close() {
 
 uint16_t closedPort() {
     uint16_t port = 0;
-    ::close(listenOn(&port));
+    ::close(listenOnLoopback(&port));
     return port;
 }
 
