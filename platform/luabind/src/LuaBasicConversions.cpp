@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 std::unordered_map<std::string, std::string> g_luaType;
 std::unordered_map<std::string, std::string> g_typeCast;
@@ -165,6 +166,19 @@ bool luaval_to_color4b(lua_State* L, int lo, cocos2d::Color4B* outValue, const c
     return true;
 }
 
+bool luaval_to_color4f(lua_State* L, int lo, cocos2d::Color4F* outValue, const char*) {
+    if (!isTable(L, lo))
+        return false;
+    lo = absolute(L, lo);
+    double alpha = 1;
+    readField(L, lo, "a", &alpha);
+    outValue->r = static_cast<float>(field(L, lo, "r"));
+    outValue->g = static_cast<float>(field(L, lo, "g"));
+    outValue->b = static_cast<float>(field(L, lo, "b"));
+    outValue->a = static_cast<float>(alpha);
+    return true;
+}
+
 bool luaval_is_usertype(lua_State* L, int lo, const char* type, int def) {
     if (def && lua_gettop(L) < lo)
         return true;
@@ -190,6 +204,19 @@ void vec2_to_luaval(lua_State* L, const cocos2d::Vec2& vec2) {
     lua_pushstring(L, "y");
     lua_pushnumber(L, vec2.y);
     lua_rawset(L, -3);
+}
+
+void rect_to_luaval(lua_State* L, const cocos2d::Rect& rect) {
+    lua_newtable(L);
+    const std::pair<const char*, float> fields[] = {{"x", rect.origin.x},
+                                                    {"y", rect.origin.y},
+                                                    {"width", rect.size.width},
+                                                    {"height", rect.size.height}};
+    for (const auto& [name, value] : fields) {
+        lua_pushstring(L, name);
+        lua_pushnumber(L, value);
+        lua_rawset(L, -3);
+    }
 }
 
 void color3b_to_luaval(lua_State* L, const cocos2d::Color3B& color) {
