@@ -1,4 +1,5 @@
 // Frames parsed and dispatched per second through netClient::Tick, read from a loopback peer.
+#include "AllocationCounter.h"
 #include "CCLuaEngine.h"
 #include "CCRef.h"
 #include "CCScriptSupport.h"
@@ -68,6 +69,9 @@ public:
             sent +=
                 static_cast<size_t>(::send(server, bytes.data() + sent, bytes.size() - sent, 0));
     }
+
+    // The server's end, which can stand in for the client's in a bare receive.
+    int serverSide() const { return server; }
 
     netClient client;
 
@@ -148,6 +152,24 @@ void TickLuaHeaderAndBodyHandler(benchmark::State& state) {
     tick(state, "sum = 0 return function(m) sum = sum + m:GetHeader().param1 m:GetData() end");
 }
 
+// A Tick with nothing to receive, beside the one receive that it cannot do without (on the other
+// end of the same connection).
+void TickIdle(benchmark::State& state) {
+    Loopback loopback;
+    const long before = allocationCount();
+    for (auto _ : state)
+        loopback.client.Tick();
+    state.counters["allocations_per_tick"] = benchmark::Counter(
+        static_cast<double>(allocationCount() - before), benchmark::Counter::kAvgIterations);
+}
+
+void BareReceive(benchmark::State& state) {
+    Loopback loopback;
+    char byte = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(::recv(loopback.serverSide(), &byte, 1, MSG_DONTWAIT));
+}
+
 // The reference: a protected call of an empty Lua function with one userdata argument, as bare
 // as the Lua API allows.
 void BareLuaCall(benchmark::State& state) {
@@ -172,3 +194,5 @@ BENCHMARK(TickLuaEmptyHandler);
 BENCHMARK(TickLuaHeaderHandler);
 BENCHMARK(TickLuaHeaderAndBodyHandler);
 BENCHMARK(BareLuaCall);
+BENCHMARK(TickIdle);
+BENCHMARK(BareReceive);
