@@ -1,5 +1,8 @@
 #include "SpriteSheetWriter.h"
 
+#include "CCFileUtils.h"
+#include "CCImage.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
@@ -68,6 +71,30 @@ void put(Pixels& image, int x, int y, uint32_t rgba) {
         texel[c] = static_cast<uint8_t>(rgba >> (8 * c));
 }
 } // namespace
+
+SpriteSheetWriter SpriteSheetWriter::sample(int format) {
+    SpriteSheetWriter writer(format);
+    writer.add("plain.png", 48, 32);
+    SheetFrame trimmed;
+    trimmed.name = "trimmed.png";
+    trimmed.width = 96;
+    trimmed.height = 64;
+    trimmed.trimLeft = 10;
+    trimmed.trimTop = 4;
+    trimmed.trimRight = 2;
+    trimmed.trimBottom = 12;
+    writer.add(trimmed);
+    if (format >= 2) {
+        SheetFrame rotated = trimmed;
+        rotated.name = "rotated.png";
+        rotated.height = 128;
+        rotated.rotated = true;
+        if (format == 3)
+            rotated.aliases = {"turned.png"};
+        writer.add(rotated);
+    }
+    return writer;
+}
 
 SpriteSheetWriter& SpriteSheetWriter::add(const SheetFrame& frame) {
     if (frame.width <= 0 || frame.height <= 0 || frame.trimLeft + frame.trimRight >= frame.width ||
@@ -191,6 +218,29 @@ Pixels SpriteSheetWriter::texture() const {
         }
     }
     return image;
+}
+
+void SpriteSheetWriter::write(const std::string& basePath) const {
+    const size_t slash = basePath.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "" : basePath.substr(0, slash + 1);
+    if (!folder.empty() && !cocos2d::FileUtils::getInstance()->createDirectory(folder))
+        throw std::runtime_error("cannot create " + folder);
+    const std::string textureName = basePath.substr(folder.size()) + ".png";
+    if (!cocos2d::FileUtils::getInstance()->writeStringToFile(plist(textureName),
+                                                              basePath + ".plist"))
+        throw std::runtime_error("cannot write " + basePath + ".plist");
+    writePng(texture(), basePath + ".png");
+}
+
+void SpriteSheetWriter::writePng(const Pixels& pixels, const std::string& path) {
+    auto* image = new cocos2d::Image();
+    const bool written =
+        image->initWithRawData(pixels.rgba.data(), static_cast<ssize_t>(pixels.rgba.size()),
+                               pixels.width, pixels.height) &&
+        image->saveToFile(path, false);
+    image->release();
+    if (!written)
+        throw std::runtime_error("cannot write " + path);
 }
 
 Pixels SpriteSheetWriter::untrimmed(const std::string& name) const {

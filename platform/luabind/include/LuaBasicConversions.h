@@ -49,6 +49,7 @@ bool luaval_to_object(lua_State* L, int lo, const char* type, T** ret, const cha
 
 void size_to_luaval(lua_State* L, const cocos2d::Size& size);
 void vec2_to_luaval(lua_State* L, const cocos2d::Vec2& vec2);
+void rect_to_luaval(lua_State* L, const cocos2d::Rect& rect);
 void color3b_to_luaval(lua_State* L, const cocos2d::Color3B& color);
 
 // The Lua type registered for the object's run-time type, else the fallback; null for null.

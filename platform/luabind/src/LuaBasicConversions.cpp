@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 std::unordered_map<std::string, std::string> g_luaType;
 std::unordered_map<std::string, std::string> g_typeCast;
@@ -190,6 +191,19 @@ void vec2_to_luaval(lua_State* L, const cocos2d::Vec2& vec2) {
     lua_pushstring(L, "y");
     lua_pushnumber(L, vec2.y);
     lua_rawset(L, -3);
+}
+
+void rect_to_luaval(lua_State* L, const cocos2d::Rect& rect) {
+    lua_newtable(L);
+    const std::pair<const char*, float> fields[] = {{"x", rect.origin.x},
+                                                    {"y", rect.origin.y},
+                                                    {"width", rect.size.width},
+                                                    {"height", rect.size.height}};
+    for (const auto& [name, value] : fields) {
+        lua_pushstring(L, name);
+        lua_pushnumber(L, value);
+        lua_rawset(L, -3);
+    }
 }
 
 void color3b_to_luaval(lua_State* L, const cocos2d::Color3B& color) {

@@ -4,6 +4,7 @@
 #include "cocos2d.h"
 #include "engine_binding.h"
 #include "lua_cocos2dx_actions.h"
+#include "lua_cocos2dx_spriteframes.h"
 
 using namespace cocos2d;
 using namespace luabinding;
@@ -338,6 +339,7 @@ int register_all_cocos2dx(lua_State* L) {
     registerClass<Texture2D>(L, engineClass("Texture2D"), "cc.Ref", {});
     registerClass<FontAtlas>(L, engineClass("FontAtlas"), "cc.Ref", {});
     register_cocos2dx_actions(L);
+    register_cocos2dx_spriteframes(L);
     registerClass<GLView>(L, engineClass("GLView"), "cc.Ref", {});
     registerClass<GLViewImpl>(L, engineClass("GLViewImpl"), "cc.GLView", {});
     registerClass<Scheduler>(L, engineClass("Scheduler"), "cc.Ref", {});
