@@ -2,6 +2,8 @@
 
 // Writes sprite sheets for tests: the property list in any format (0 to 3) and the texture
 // pixels, with rotated and trimmed frames laid out as a sheet packer stores them.
+#include "Images.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,13 +38,6 @@ struct PlacedFrame {
     // From the centre of the untrimmed box to the centre of the stored part, y up.
     float offsetX = 0.0f;
     float offsetY = 0.0f;
-};
-
-// RGBA pixels, rows top to bottom.
-struct Pixels {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgba;
 };
 
 class SpriteSheetWriter {

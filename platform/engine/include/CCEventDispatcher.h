@@ -51,10 +51,11 @@ public:
     const std::string& getEventName() const { return _eventName; }
     void invoke(EventCustom* event) const { _callback(event); }
 
-private:
+protected:
     EventListenerCustom(const std::string& eventName, Callback callback)
         : _eventName(eventName), _callback(std::move(callback)) {}
 
+private:
     std::string _eventName;
     Callback _callback;
 };

@@ -32,6 +32,9 @@ public:
     // Announces the whole body but sends only its first bytes, then closes the connection.
     void serveCutShort(const std::string& path, const std::string& body, size_t sentBytes);
 
+    // Back to 404 for the path.
+    void remove(const std::string& path);
+
     // Request targets (path and query) in arrival order.
     std::vector<std::string> requests() const;
     // Waits until that many connections were answered and closed.

@@ -72,6 +72,11 @@ void LoopbackHttpServer::serveAfter(const std::string& path, const std::string& 
     _routes[path] = Route{body, delay, body.size()};
 }
 
+void LoopbackHttpServer::remove(const std::string& path) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _routes.erase(path);
+}
+
 void LoopbackHttpServer::serveCutShort(const std::string& path, const std::string& body,
                                        size_t sentBytes) {
     std::lock_guard<std::mutex> lock(_mutex);

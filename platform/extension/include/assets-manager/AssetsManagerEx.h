@@ -1,0 +1,171 @@
+#pragma once
+
+#include "CCRef.h"
+#include "assets-manager/CCEventAssetsManagerEx.h"
+#include "assets-manager/Manifest.h"
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace cocos2d {
+namespace network {
+class Downloader;
+class DownloadTask;
+} // namespace network
+
+namespace extension {
+
+// Brings a package of files up to the version that a remote manifest describes.
+//
+// The local manifest is the storage folder's "project.manifest" when an earlier update left
+// one, else the bundled manifest named at construction. checkUpdate fetches the version file and
+// then the remote manifest into the temporary folder and works out the difference; update does
+// the same and then downloads every added or modified file into the temporary folder, checks
+// each against the manifest's MD5 (and size, when given), and, only when all of them passed,
+// moves them into storage (unpacking zip archives there), removes deleted files, writes the new
+// local manifest under a temporary name and renames it into place. Nothing is written outside
+// the storage and temporary folders: a file key or zip entry that is absolute, holds "..", a
+// backslash or NUL fails the update.
+//
+// Events go to the listeners of getEventName() from the frame loop, never from inside the call
+// that caused them; a destroyed updater cancels its transfers and reports nothing more.
+class AssetsManagerEx : public Ref {
+public:
+    enum class State {
+        UNCHECKED,
+        PREDOWNLOAD_VERSION,
+        DOWNLOADING_VERSION,
+        VERSION_LOADED,
+        PREDOWNLOAD_MANIFEST,
+        DOWNLOADING_MANIFEST,
+        MANIFEST_LOADED,
+        NEED_UPDATE,
+        UPDATING,
+        UP_TO_DATE,
+        FAIL_TO_UPDATE,
+    };
+
+    static const std::string VERSION_ID;
+    static const std::string MANIFEST_ID;
+    static const char* const LOCAL_MANIFEST_FILENAME;
+    static const char* const VERSION_FILENAME;
+
+    // manifestUrl: the bundled manifest, found through the file layer. storagePath: the folder
+    // the package lives in (relative: under the writable path). setSearchPaths: the storage
+    // folder and the manifest's search paths under it go in front of the file layer's search
+    // paths once the local manifest is loaded, and again after an update. tempManifestName: the
+    // remote manifest's name in the temporary folder, which is the storage folder's path with
+    // tempSuffix appended and must neither be nor contain the storage folder. packageUrl,
+    // remoteManifestUrl, remoteVersionUrl: when not empty, they replace the local manifest's.
+    AssetsManagerEx(const std::string& manifestUrl, const std::string& storagePath,
+                    bool setSearchPaths,
+                    const std::string& tempManifestName = "project.manifest.temp",
+                    const std::string& tempSuffix = "_temp", const std::string& packageUrl = "",
+                    const std::string& remoteManifestUrl = "",
+                    const std::string& remoteVersionUrl = "");
+    ~AssetsManagerEx() override;
+
+    static AssetsManagerEx*
+    create(const std::string& manifestUrl, const std::string& storagePath, bool setSearchPaths,
+           const std::string& tempManifestName = "project.manifest.temp",
+           const std::string& tempSuffix = "_temp", const std::string& packageUrl = "",
+           const std::string& remoteManifestUrl = "", const std::string& remoteVersionUrl = "");
+
+    void checkUpdate();
+    // Checks first when needed; in manual mode it then waits for startUpdateManually.
+    void update();
+    // Starts the update now, whatever the manual mode, checking first when needed.
+    void startUpdateManually();
+    // Downloads again the files that failed in the last update.
+    void downloadFailedAssets();
+
+    State getState() const { return _state; }
+    const std::string& getStoragePath() const { return _storagePath; }
+    const std::string& getTempPath() const { return _tempPath; }
+    const Manifest* getLocalManifest() const { return _localManifest; }
+    const Manifest* getRemoteManifest() const { return _remoteManifest; }
+    const std::string& getEventName() const { return _eventName; }
+
+    void setManualUpdate(bool manual) { _manualUpdate = manual; }
+    bool isManualUpdate() const { return _manualUpdate; }
+    // Bytes of the files that the update downloads, as the remote manifest gives them.
+    double getTotalDiffFileSize() const { return _totalDiffFileSize; }
+    // Appended unchanged to every download address.
+    void setResourceVer(const char* version) { _resourceVer = version != nullptr ? version : ""; }
+    const std::string& getResourceVer() const { return _resourceVer; }
+    bool isInterrupted() const { return _interrupted; }
+    // While set, no update runs: a running one cancels its transfers and fails, keeping the
+    // files it verified for the next attempt; storage stays as it was.
+    void setInterruptFlag(bool interrupted);
+
+private:
+    // Raises why not, when the updater cannot work now.
+    bool canWork();
+    void loadLocalManifest(const std::string& manifestUrl);
+    void applySearchPaths();
+    void requestUpdate(bool waitInManualMode);
+    void downloadVersion();
+    void downloadManifest();
+    void onVersionDownloaded(bool ok);
+    void onManifestDownloaded(bool ok, int curleCode, const std::string& message);
+    void foundNewVersion();
+    void startUpdate();
+    void downloadAsset(const std::string& key);
+    void onAssetDownloaded(const std::string& key);
+    void onAssetFailed(const std::string& key, const std::string& message, int curleCode);
+    void finishIfDone();
+    bool applyUpdate();
+    void endUpdate(bool succeeded);
+    void resetDownloader();
+    void onTaskSuccess(const network::DownloadTask& task);
+    void onTaskError(const network::DownloadTask& task, int errorCode, int errorCodeInternal,
+                     const std::string& message);
+
+    std::string downloadAddress(const std::string& url) const;
+    std::string packageUrl() const;
+    float percent() const;
+    float percentByFile() const;
+    // Queued, and dispatched from the frame loop in the order raised.
+    void raise(EventAssetsManagerEx::EventCode code, const std::string& assetId = "",
+               const std::string& message = "", int curleCode = 0);
+    void deliverEvents();
+
+    std::string _eventName;
+    std::string _storagePath;
+    std::string _tempPath;
+    std::string _tempManifestPath;
+    std::string _refusal;
+    bool _setSearchPaths;
+    std::string _packageUrl;
+    std::string _remoteManifestUrl;
+    std::string _remoteVersionUrl;
+
+    State _state = State::UNCHECKED;
+    Manifest* _localManifest = nullptr;
+    Manifest* _remoteManifest = nullptr;
+    bool _updateRequested = false;
+    bool _waitInManualMode = true;
+    bool _manualUpdate = false;
+    bool _interrupted = false;
+    std::string _resourceVer;
+
+    // The update: files still to download, in flight, verified and failed.
+    std::map<std::string, Manifest::AssetDiff> _diff;
+    std::set<std::string> _inFlight;
+    std::set<std::string> _verified;
+    std::set<std::string> _failed;
+    double _totalDiffFileSize = 0;
+    double _verifiedBytes = 0;
+    size_t _totalFiles = 0;
+
+    std::unique_ptr<network::Downloader> _downloader;
+    std::vector<std::unique_ptr<EventAssetsManagerEx>> _events;
+    // Shared with the queued delivery, which does nothing once the updater is gone.
+    std::shared_ptr<bool> _alive;
+};
+
+} // namespace extension
+} // namespace cocos2d

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+namespace cocos2d {
+namespace extension {
+namespace updater_files {
+
+// A path that stays inside the folder it is taken under: not empty, not absolute (nor with a
+// drive letter), without a ".." component, a backslash or a NUL byte.
+bool isSafeRelativePath(const std::string& path);
+
+// The folder's absolute path with "." and ".." worked out, ending in "/".
+std::string normalizedFolder(const std::string& folder);
+// Whether folder is inner or lies inside it; both normalized.
+bool isSameOrInside(const std::string& inner, const std::string& folder);
+
+// Lower-case hex, or "" when the file cannot be read.
+std::string md5OfFile(const std::string& path);
+bool md5Equals(const std::string& a, const std::string& b);
+// -1 when the file cannot be read.
+double fileSize(const std::string& path);
+
+bool createParentFolders(const std::string& path);
+// Replaces to with from; creates to's folders.
+bool moveFile(const std::string& from, const std::string& to);
+// Written beside the file under a temporary name, then renamed over it.
+bool writeFileAtomically(const std::string& path, const std::string& content);
+void removeFolder(const std::string& folder);
+
+} // namespace updater_files
+} // namespace extension
+} // namespace cocos2d

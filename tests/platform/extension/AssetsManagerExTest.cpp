@@ -1,0 +1,354 @@
+#include "FrameWait.h"
+#include "HostHarness.h"
+#include "LoopbackHttpServer.h"
+#include "UpdatePackage.h"
+#include "cocos-ext.h"
+#include "cocos2d.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+using namespace cocos2d;
+using namespace cocos2d::extension;
+using Code = EventAssetsManagerEx::EventCode;
+using State = AssetsManagerEx::State;
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::UnorderedElementsAre;
+using testsupport::LoopbackHttpServer;
+using testsupport::UpdatePackage;
+
+namespace {
+
+struct Seen {
+    Code code;
+    std::string assetId;
+    std::string message;
+    int curleCode;
+};
+
+// Version 1 is installed: its manifest is bundled and storage holds its a.txt; version 2 changes
+// a.txt, keeps b.txt, deletes c.txt and adds d/e.txt.
+class AssetsManagerExTest : public testing::Test {
+protected:
+    AssetsManagerExTest() {
+        installed.file("a.txt", "old a").file("b.txt", "same b").file("c.txt", "old c");
+        next.file("a.txt", "new a").file("b.txt", "same b").file("d/e.txt", "new e");
+        next.serveOn(server);
+        installed.urls(server.root() + "pkg/", server.root() + "project.manifest",
+                       server.root() + "version.manifest");
+        host.root().write("bundle/project.manifest", installed.manifest());
+        host.root().write("update/a.txt", "old a");
+        host.root().write("update/c.txt", "old c");
+    }
+
+    ~AssetsManagerExTest() override { destroy(); }
+
+    AssetsManagerEx* make(const std::string& tempSuffix = "_temp") {
+        manager = new AssetsManagerEx(host.root().path() + "bundle/project.manifest", storage(),
+                                      true, "project.manifest.temp", tempSuffix);
+        listener = EventListenerAssetsManagerEx::create(manager, [this](EventAssetsManagerEx* e) {
+            events.push_back(
+                {e->getEventCode(), e->getAssetId(), e->getMessage(), e->getCURLECode()});
+        });
+        Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener,
+                                                                                         1);
+        return manager;
+    }
+
+    void destroy() {
+        if (manager == nullptr)
+            return;
+        Director::getInstance()->getEventDispatcher()->removeEventListener(listener);
+        manager->release();
+        manager = nullptr;
+    }
+
+    std::string storage() const { return host.root().path() + "update/"; }
+
+    bool seen(Code code) const {
+        return std::any_of(events.begin(), events.end(),
+                           [code](const Seen& e) { return e.code == code; });
+    }
+
+    bool stepUntil(Code code) {
+        return testsupport::stepFramesUntil(host, [&] { return seen(code); });
+    }
+
+    Seen find(Code code, const std::string& assetId) const {
+        for (const Seen& e : events) {
+            if (e.code == code && e.assetId == assetId)
+                return e;
+        }
+        return {};
+    }
+
+    std::vector<Code> codes() const {
+        std::vector<Code> list;
+        for (const Seen& e : events)
+            list.push_back(e.code);
+        return list;
+    }
+
+    std::vector<std::string> assetsWith(Code code) const {
+        std::vector<std::string> list;
+        for (const Seen& e : events) {
+            if (e.code == code)
+                list.push_back(e.assetId);
+        }
+        return list;
+    }
+
+    std::vector<std::string> packageRequests() const {
+        std::vector<std::string> list;
+        for (const std::string& target : server.requests()) {
+            if (target.rfind("/pkg/", 0) == 0)
+                list.push_back(target);
+        }
+        return list;
+    }
+
+    testsupport::HostHarness host;
+    LoopbackHttpServer server;
+    UpdatePackage installed{"1.0"};
+    UpdatePackage next{"2.0"};
+    AssetsManagerEx* manager = nullptr;
+    EventListenerAssetsManagerEx* listener = nullptr;
+    std::vector<Seen> events;
+};
+
+TEST_F(AssetsManagerExTest, CheckFindsTheNewVersionAndTheBytesToDownload) {
+    make()->checkUpdate();
+    EXPECT_THAT(events, IsEmpty()) << "events wait for the frame loop";
+    ASSERT_TRUE(stepUntil(Code::NEW_VERSION_FOUND));
+    EXPECT_EQ(manager->getState(), State::NEED_UPDATE);
+    EXPECT_EQ(manager->getTotalDiffFileSize(), 10.0) << "\"new a\" and \"new e\"";
+    EXPECT_THAT(server.requests(), ElementsAre("/version.manifest", "/project.manifest"));
+    EXPECT_EQ(host.root().read("update/a.txt"), "old a");
+}
+
+TEST_F(AssetsManagerExTest, UpdateFetchesExactlyTheChangedFilesAndMovesThemIntoStorage) {
+    make()->setResourceVer("?v=7");
+    manager->update();
+    ASSERT_TRUE(stepUntil(Code::UPDATE_FINISHED));
+
+    EXPECT_THAT(server.requests(),
+                UnorderedElementsAre("/version.manifest?v=7", "/project.manifest?v=7",
+                                     "/pkg/a.txt?v=7", "/pkg/d/e.txt?v=7"));
+    EXPECT_THAT(assetsWith(Code::ASSET_UPDATED), UnorderedElementsAre("a.txt", "d/e.txt"));
+    EXPECT_EQ(codes().back(), Code::UPDATE_FINISHED);
+    EXPECT_EQ(manager->getState(), State::UP_TO_DATE);
+    EXPECT_EQ(host.root().read("update/a.txt"), "new a");
+    EXPECT_EQ(host.root().read("update/d/e.txt"), "new e");
+    EXPECT_FALSE(host.root().exists("update/c.txt")) << "deleted by the new version";
+    EXPECT_EQ(host.root().read("update/project.manifest"), next.manifest());
+    EXPECT_FALSE(host.root().exists("update/project.manifest.tmp"));
+    EXPECT_FALSE(host.root().exists("update_temp"));
+    EXPECT_EQ(manager->getLocalManifest()->getVersion(), "2.0");
+    EXPECT_EQ(FileUtils::getInstance()->getSearchPaths().front(), storage());
+
+    // A second updater starts from the stored manifest.
+    destroy();
+    events.clear();
+    make()->checkUpdate();
+    ASSERT_TRUE(stepUntil(Code::ALREADY_UP_TO_DATE));
+}
+
+TEST_F(AssetsManagerExTest, ManualModeWaitsAfterTheCheckUntilStartedByHand) {
+    make()->setManualUpdate(true);
+    manager->update();
+    ASSERT_TRUE(stepUntil(Code::NEW_VERSION_FOUND));
+    testsupport::stepFramesFor(host, std::chrono::milliseconds(100));
+    EXPECT_EQ(manager->getState(), State::NEED_UPDATE);
+    EXPECT_THAT(packageRequests(), IsEmpty());
+
+    manager->startUpdateManually();
+    ASSERT_TRUE(stepUntil(Code::UPDATE_FINISHED));
+    EXPECT_EQ(host.root().read("update/a.txt"), "new a");
+}
+
+TEST_F(AssetsManagerExTest, FailedFilesKeepTheOldOnesFailTheUpdateAndAreRetried) {
+    server.serve("/pkg/a.txt", "tampered a");
+    server.remove("/pkg/d/e.txt");
+
+    make()->update();
+    ASSERT_TRUE(stepUntil(Code::UPDATE_FAILED));
+    EXPECT_FALSE(seen(Code::UPDATE_FINISHED));
+    ASSERT_THAT(assetsWith(Code::ERROR_UPDATING), UnorderedElementsAre("a.txt", "d/e.txt"));
+    EXPECT_EQ(find(Code::ERROR_UPDATING, "d/e.txt").curleCode, 404);
+    EXPECT_EQ(find(Code::ERROR_UPDATING, "a.txt").message, "MD5 mismatch");
+    EXPECT_EQ(manager->getState(), State::FAIL_TO_UPDATE);
+    EXPECT_EQ(host.root().read("update/a.txt"), "old a");
+    EXPECT_FALSE(host.root().exists("update/d/e.txt"));
+    EXPECT_EQ(host.root().read("update/c.txt"), "old c");
+    EXPECT_FALSE(host.root().exists("update/project.manifest"));
+
+    next.serveOn(server);
+    events.clear();
+    manager->downloadFailedAssets();
+    ASSERT_TRUE(stepUntil(Code::UPDATE_FINISHED));
+    EXPECT_EQ(host.root().read("update/a.txt"), "new a");
+    EXPECT_EQ(host.root().read("update/d/e.txt"), "new e");
+    EXPECT_THAT(packageRequests(),
+                UnorderedElementsAre("/pkg/a.txt", "/pkg/d/e.txt", "/pkg/a.txt", "/pkg/d/e.txt"));
+}
+
+TEST_F(AssetsManagerExTest, InterruptCancelsTheUpdateKeepsStorageAndReportsFailure) {
+    server.serveAfter("/pkg/d/e.txt", "new e", std::chrono::seconds(30));
+    make()->update();
+    ASSERT_TRUE(stepUntil(Code::ASSET_UPDATED)) << "a.txt arrives, d/e.txt hangs";
+    manager->setInterruptFlag(true);
+    EXPECT_TRUE(manager->isInterrupted());
+    EXPECT_FALSE(seen(Code::UPDATE_FAILED)) << "not inside the call";
+    ASSERT_TRUE(stepUntil(Code::UPDATE_FAILED));
+    EXPECT_EQ(manager->getState(), State::FAIL_TO_UPDATE);
+    EXPECT_EQ(host.root().read("update/a.txt"), "old a");
+    EXPECT_EQ(host.root().read("update/c.txt"), "old c");
+    EXPECT_FALSE(host.root().exists("update/project.manifest"));
+
+    events.clear();
+    manager->downloadFailedAssets();
+    ASSERT_TRUE(stepUntil(Code::UPDATE_FAILED)) << "refused while interrupted";
+    EXPECT_THAT(codes(), ElementsAre(Code::UPDATE_FAILED));
+
+    server.serve("/pkg/d/e.txt", "new e");
+    manager->setInterruptFlag(false);
+    events.clear();
+    manager->downloadFailedAssets();
+    ASSERT_TRUE(stepUntil(Code::UPDATE_FINISHED));
+    EXPECT_THAT(assetsWith(Code::ASSET_UPDATED), ElementsAre("d/e.txt"))
+        << "a.txt was verified before the interrupt";
+    EXPECT_EQ(host.root().read("update/a.txt"), "new a");
+}
+
+TEST_F(AssetsManagerExTest, AnUpdaterReleasedMidUpdateCancelsAndReportsNothing) {
+    server.serveAfter("/pkg/d/e.txt", "new e", std::chrono::milliseconds(300));
+    make()->update();
+    ASSERT_TRUE(testsupport::stepFramesUntil(host, [&] { return server.requests().size() >= 4; }));
+    const size_t before = events.size();
+    manager->update();
+    destroy();
+    testsupport::stepFramesFor(host, std::chrono::milliseconds(500));
+    EXPECT_EQ(events.size(), before);
+    EXPECT_EQ(host.root().read("update/a.txt"), "old a");
+    EXPECT_FALSE(host.root().exists("update/d/e.txt"));
+}
+
+TEST_F(AssetsManagerExTest, FileKeysThatLeaveStorageFailTheUpdateAndWriteNothing) {
+    const std::string outside = host.root().path() + "out.txt";
+    for (const std::string& key : {outside, std::string("../out.txt"),
+                                   std::string("d/../../out.txt"), std::string("d\\..\\out.txt"),
+                                   std::string("out.txt\0.png", 12), std::string("C:/out.txt")}) {
+        SCOPED_TRACE(key);
+        UpdatePackage bad("3.0");
+        bad.file(key, "evil").serveOn(server);
+        host.root().write("bundle/project.manifest", installed.manifest());
+        events.clear();
+        make()->update();
+        ASSERT_TRUE(stepUntil(Code::UPDATE_FAILED));
+        EXPECT_THAT(assetsWith(Code::ERROR_UPDATING), ElementsAre(key));
+        EXPECT_FALSE(seen(Code::UPDATE_FINISHED));
+        EXPECT_FALSE(std::filesystem::exists(outside));
+        EXPECT_EQ(host.root().read("update/c.txt"), "old c") << "nothing deleted";
+        EXPECT_THAT(packageRequests(), IsEmpty());
+        destroy();
+    }
+}
+
+TEST_F(AssetsManagerExTest, ZipArchivesUnpackBesideTheirKeyAndUnsafeEntriesFail) {
+    UpdatePackage zipped("2.0");
+    zipped.file("a.txt", "old a")
+        .file("b.txt", "same b")
+        .zip("res/pack.zip", {{"img/x.png", "x"}, {"y.txt", "y"}})
+        .serveOn(server);
+    make()->update();
+    ASSERT_TRUE(stepUntil(Code::UPDATE_FINISHED));
+    EXPECT_EQ(host.root().read("update/res/img/x.png"), "x");
+    EXPECT_EQ(host.root().read("update/res/y.txt"), "y");
+    EXPECT_FALSE(host.root().exists("update/res/pack.zip"));
+    destroy();
+
+    for (const char* entry : {"../../escaped.txt", "/tmp/escaped.txt", "a\\b.txt"}) {
+        SCOPED_TRACE(entry);
+        UpdatePackage evil("3.0");
+        evil.file("a.txt", "old a")
+            .file("b.txt", "same b")
+            .zip("res/evil.zip", {{"fine.txt", "fine"}, {entry, "evil"}})
+            .serveOn(server);
+        events.clear();
+        make()->update();
+        ASSERT_TRUE(stepUntil(Code::UPDATE_FAILED));
+        EXPECT_THAT(assetsWith(Code::ERROR_DECOMPRESS), ElementsAre("res/evil.zip"));
+        EXPECT_FALSE(host.root().exists("escaped.txt"));
+        EXPECT_FALSE(host.root().exists("update/res/fine.txt")) << "checked before writing";
+        EXPECT_EQ(manager->getLocalManifest()->getVersion(), "2.0");
+        destroy();
+    }
+}
+
+TEST_F(AssetsManagerExTest, ATemporaryFolderThatIsOrHoldsStorageIsRefused) {
+    for (const char* suffix : {"", "/..", "/../.."}) {
+        SCOPED_TRACE(suffix);
+        events.clear();
+        make(suffix)->update();
+        ASSERT_TRUE(stepUntil(Code::UPDATE_FAILED));
+        EXPECT_THAT(server.requests(), IsEmpty());
+        EXPECT_EQ(host.root().read("update/a.txt"), "old a");
+        EXPECT_EQ(host.root().read("bundle/project.manifest"), installed.manifest());
+        destroy();
+    }
+}
+
+TEST_F(AssetsManagerExTest, CheckOutcomesAreReportedFromTheFrameLoop) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        Code expected;
+    };
+    const Case cases[] = {
+        {"no local manifest",
+         [&] { std::filesystem::remove(host.root().path() + "bundle/project.manifest"); },
+         Code::ERROR_NO_LOCAL_MANIFEST},
+        {"same version file",
+         [&] { server.serve("/version.manifest", installed.versionManifest()); },
+         Code::ALREADY_UP_TO_DATE},
+        {"same manifest version",
+         [&] {
+             server.remove("/version.manifest");
+             server.serve("/project.manifest", installed.manifest());
+         },
+         Code::ALREADY_UP_TO_DATE},
+        {"manifest missing", [&] { server.remove("/project.manifest"); },
+         Code::ERROR_DOWNLOAD_MANIFEST},
+        {"manifest broken", [&] { server.serve("/project.manifest", "{\"assets\": "); },
+         Code::ERROR_PARSE_MANIFEST},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        next.serveOn(server);
+        host.root().write("bundle/project.manifest", installed.manifest());
+        c.arrange();
+        events.clear();
+        make()->checkUpdate();
+        EXPECT_THAT(events, IsEmpty());
+        ASSERT_TRUE(stepUntil(c.expected));
+        EXPECT_THAT(codes(), ElementsAre(c.expected));
+        destroy();
+    }
+}
+
+TEST_F(AssetsManagerExTest, AManifestThatCannotBeWrittenLeavesTheStoredOneWhole) {
+    host.root().write("update/project.manifest", installed.manifest());
+    std::filesystem::create_directories(storage() + "project.manifest.tmp/blocker");
+    make()->update();
+    ASSERT_TRUE(stepUntil(Code::UPDATE_FAILED));
+    EXPECT_EQ(find(Code::ERROR_UPDATING, AssetsManagerEx::MANIFEST_ID).message,
+              "cannot write the local manifest");
+    EXPECT_EQ(host.root().read("update/project.manifest"), installed.manifest());
+}
+
+} // namespace
