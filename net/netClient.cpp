@@ -9,14 +9,12 @@
 #include <windows.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
 constexpr uint32_t kHeaderBytes = sizeof(netMessageHeader);
-constexpr uint32_t kInitialRecvBufferSize = 0x400008;
-constexpr uint32_t kCompactThreshold = 1024;
-constexpr uint32_t kGrowthStep = 2048;
 constexpr int64_t kHeartbeatSeconds = 2;
 constexpr int64_t kReceiveTimeoutSeconds = 7;
 
@@ -49,10 +47,22 @@ bool announcedBodyFits(const netMessageHeader& header) {
     return Decoded6BitCapacity(header.dataLen) <= netMessage::kBodyArea;
 }
 
+// The longest frame that announcedBodyFits lets through. Unparsed bytes beyond it (behind a
+// header that does not decode, say) can only come from a peer that does not speak the protocol.
+uint32_t largestLegalFrame() {
+    const uint32_t longestText = Encoded6BitLength(netMessage::kBodyArea + 1) - 1;
+    const auto longestStream = static_cast<uint32_t>(compressBound(netMessagePool::kBlockSize));
+    return netClient::kHeaderCharacters +
+           std::max({longestText, longestStream, netMessage::kBodyArea});
+}
+
 } // namespace
 
 netClient::netClient()
-    : socket(std::make_unique<netClientSocket>()), recvBuffer(kInitialRecvBufferSize, 0) {}
+    : socket(std::make_unique<netClientSocket>()),
+      recvBuffer(std::max(netRecvBuffer::kInitialSize, netRecvBuffer::kEmptyOffset +
+                                                           largestLegalFrame() +
+                                                           netRecvBuffer::kGrowthStep)) {}
 
 netClient::~netClient() {
     Detach();
@@ -90,7 +100,8 @@ int32_t netClient::Connect(const char* host, uint16_t port) {
 
 void netClient::Disconnect() {
     socket->Close();
-    readPos = writePos = kEmptyOffset;
+    recvBuffer.Clear();
+    backlog = false;
     lastBeatTime = 0;
     lastDataTime = 0;
     sendSeq = 0;
@@ -138,64 +149,68 @@ void netClient::Tick() {
 
 void netClient::TickConnected() {
     socket->SendUnsent();
-    if (recvBuffer.size() - writePos <= kCompactThreshold)
-        CompactRecvBuffer();
-    const int32_t received =
-        socket->Receive(recvBuffer.data() + writePos, GetRecvBufferSize() - writePos);
-    if (received <= 0) {
-        if (socket->GetClientSocketError() != 0) {
-            cocos2d::log("Socket closed unexceptly! len:%d, err:%d \n", received,
-                         socket->GetClientSocketError());
-            Disconnect();
-            if (switchOn(netModuleSwitches::kNotConnectedNotice))
-                GiveNotice(kNotConnectedMsgId, 0);
+    if (!backlog) {
+        if (!recvBuffer.MakeRoom()) {
+            cocos2d::log("netClient fatal error, %u bytes unparsed\n", recvBuffer.UnparsedLength());
+            AbandonStream();
             return;
         }
-        lastRecvLen = 0;
-        CheckHeartbeat();
-        return;
-    }
-
-    lastRecvLen = received;
-    writePos += static_cast<uint32_t>(received);
-    netMessage message;
-    while (readPos != writePos) {
-        message.bodyLength = 0;
-        const int32_t code = ParseFrame(message);
-        if (code == kFrameTooLarge) {
-            // The stream cannot be followed past such a frame.
-            Disconnect();
-            GiveNotice(kFrameErrorMsgId, code);
-        } else if (code == kFrameBadHeader || code == kFrameBadCompression) {
-            GiveNotice(kFrameErrorMsgId, code);
+        const int32_t received =
+            socket->Receive(recvBuffer.FreeTail(), recvBuffer.FreeTailLength());
+        if (received <= 0) {
+            if (socket->GetClientSocketError() != 0) {
+                cocos2d::log("Socket closed unexceptly! len:%d, err:%d \n", received,
+                             socket->GetClientSocketError());
+                Disconnect();
+                if (switchOn(netModuleSwitches::kNotConnectedNotice))
+                    GiveNotice(kNotConnectedMsgId, 0);
+                return;
+            }
+            lastRecvLen = 0;
+            CheckHeartbeat();
+            return;
         }
+        lastRecvLen = received;
+        recvBuffer.Commit(static_cast<uint32_t>(received));
+    }
+    ParseFrames();
+    lastBeatTime = now();
+    CheckHeartbeat();
+}
+
+void netClient::AbandonStream() {
+    Disconnect();
+    GiveNotice(kFrameErrorMsgId, kFrameTooLarge);
+}
+
+void netClient::ParseFrames() {
+    netMessage message;
+    uint64_t spent = 0;
+    backlog = false;
+    while (recvBuffer.UnparsedLength() > 0) {
+        if (spent >= kTickBudget) {
+            backlog = true;
+            break;
+        }
+        message.bodyLength = 0;
+        const int32_t code = ParseFrame(message, &spent);
+        if (code == kFrameTooLarge)
+            AbandonStream(); // the stream cannot be followed past such a frame
+        else if (code == kFrameBadHeader || code == kFrameBadCompression)
+            GiveNotice(kFrameErrorMsgId, code);
         if (code < 0)
             break;
         if (DispatchMessage(message) < 0)
             cocos2d::log("unsolved net message: %d\n", message.header->msgId);
     }
-    lastBeatTime = now();
-    CheckHeartbeat();
 }
 
-void netClient::CompactRecvBuffer() {
-    const uint32_t size = GetRecvBufferSize();
-    if ((size - writePos) + readPos >= kGrowthStep + kEmptyOffset) {
-        std::memmove(recvBuffer.data() + kEmptyOffset, recvBuffer.data() + readPos,
-                     writePos - readPos);
-        writePos = writePos - readPos + kEmptyOffset;
-        readPos = kEmptyOffset;
-    } else {
-        recvBuffer.resize(writePos + kGrowthStep, 0);
-    }
-}
-
-int32_t netClient::ParseFrame(netMessage& message) {
-    const uint32_t available = writePos - readPos;
+int32_t netClient::ParseFrame(netMessage& message, uint64_t* spent) {
+    const uint32_t available = recvBuffer.UnparsedLength();
     if (available < kHeaderCharacters)
         return kFrameShort;
     int32_t decoded = 0;
-    Decode6BitBuf(recvBuffer.data() + readPos, reinterpret_cast<unsigned char*>(message.header),
+    Decode6BitBuf(recvBuffer.Unparsed(), reinterpret_cast<unsigned char*>(message.header),
                   kHeaderCharacters, &decoded);
     if (decoded != static_cast<int32_t>(kHeaderBytes)) {
         cocos2d::log("netClient fatal error, illegal header len:%d, need len:%d\n", decoded,
@@ -208,23 +223,21 @@ int32_t netClient::ParseFrame(netMessage& message) {
                      header.msgId);
         return kFrameTooLarge;
     }
-    if (static_cast<uint64_t>(kHeaderCharacters) + header.dataLen > available)
+    const uint32_t frameLength = kHeaderCharacters + header.dataLen; // cannot wrap: it fits
+    if (frameLength > available) {
+        recvBuffer.HoldFrame(frameLength);
         return kFrameIncomplete;
+    }
 
-    if (available <= kHeaderCharacters)
-        readPos = writePos = kEmptyOffset;
-    else
-        readPos += kHeaderCharacters;
-    const auto* source = reinterpret_cast<const unsigned char*>(recvBuffer.data() + readPos);
-    const int32_t result = TakeBody(message, source, header.dataLen);
-    if (header.dataLen < writePos - readPos)
-        readPos += header.dataLen;
-    else
-        readPos = writePos = kEmptyOffset;
+    recvBuffer.Consume(kHeaderCharacters);
+    const auto* source = reinterpret_cast<const unsigned char*>(recvBuffer.Unparsed());
+    const int32_t result = TakeBody(message, source, header.dataLen, spent);
+    recvBuffer.Consume(header.dataLen);
     return result;
 }
 
-int32_t netClient::TakeBody(netMessage& message, const unsigned char* source, uint32_t length) {
+int32_t netClient::TakeBody(netMessage& message, const unsigned char* source, uint32_t length,
+                            uint64_t* spent) {
     const netMessageHeader& header = *message.header;
     netMessagePool* pool = netMessagePool::Inst();
     void* inflated = nullptr;
@@ -241,6 +254,7 @@ int32_t netClient::TakeBody(netMessage& message, const unsigned char* source, ui
         }
         source = static_cast<const unsigned char*>(inflated);
         length = static_cast<uint32_t>(inflatedLength);
+        *spent += length;
     }
 
     int32_t result = kFrameHandled;
@@ -255,6 +269,7 @@ int32_t netClient::TakeBody(netMessage& message, const unsigned char* source, ui
         cocos2d::log("netClient fatal error, body too large:%u, msgId:%d\n", length, header.msgId);
         result = kFrameTooLarge;
     }
+    *spent += message.bodyLength;
     pool->GiveBlock(inflated);
     return result;
 }

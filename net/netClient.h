@@ -2,6 +2,7 @@
 
 #include "netMessage.h"
 #include "netMessageHandler.h"
+#include "netRecvBuffer.h"
 
 #include <cstdint>
 #include <deque>
@@ -26,7 +27,9 @@ public:
     static constexpr uint32_t kFrameErrorMsgId = 0x2FFFFFFE;
     static constexpr uint32_t kSendFrameSize = 4096;
     static constexpr uint32_t kMaxSendBody = kSendFrameSize - kHeaderCharacters;
-    static constexpr uint32_t kEmptyOffset = 8;
+    // Inflated and decoded body bytes that one Tick handles at most; the frames behind wait for
+    // the next Tick, in order.
+    static constexpr uint64_t kTickBudget = 16u << 20;
 
     // ParseFrame results; the last three reach the scripts in the frame-error notice.
     static constexpr int32_t kFrameHandled = 1;
@@ -84,27 +87,30 @@ public:
     int32_t GetNetMessageTypeSData() const { return msgTypeSData; }
     void SetNetMessageTypeSData(int32_t type) { msgTypeSData = type; }
 
-    uint32_t GetRecvBufferSize() const { return static_cast<uint32_t>(recvBuffer.size()); }
-    uint32_t GetReadPos() const { return readPos; }
-    uint32_t GetWritePos() const { return writePos; }
-
 private:
     using HandlerEntry = std::pair<uint32_t, netMessageHandler*>;
 
     void TickConnected();
-    void CompactRecvBuffer();
-    int32_t ParseFrame(netMessage& message);
+    // Closes the connection because the stream cannot be followed, and tells the scripts.
+    void AbandonStream();
+    // Parses and dispatches the complete frames in the buffer, within the Tick's budget.
+    void ParseFrames();
+    // kFrameHandled or a negative frame code; adds the body bytes it inflated and decoded to
+    // *spent.
+    int32_t ParseFrame(netMessage& message, uint64_t* spent);
     // Moves the body source into the message; kFrameHandled or a negative frame code.
-    int32_t TakeBody(netMessage& message, const unsigned char* source, uint32_t length);
+    int32_t TakeBody(netMessage& message, const unsigned char* source, uint32_t length,
+                     uint64_t* spent);
     void CheckHeartbeat();
     void GiveNotice(uint32_t msgId, int32_t code);
     void ApplyPendingHandlerChanges();
     void Detach();
 
     std::unique_ptr<netClientSocket> socket;
-    std::vector<char> recvBuffer;
-    uint32_t readPos = kEmptyOffset;
-    uint32_t writePos = kEmptyOffset;
+    netRecvBuffer recvBuffer;
+    // The last parse loop ended on the budget with bytes left: the next Tick parses them before
+    // it receives anything more.
+    bool backlog = false;
     std::multimap<uint32_t, netMessageHandler*> handlers;
     std::vector<HandlerEntry> pendingRemovals;
     std::vector<HandlerEntry> pendingAdditions;

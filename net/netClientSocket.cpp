@@ -100,6 +100,8 @@ int32_t netClientSocket::Send(const char* bytes, uint32_t count) {
     if (!SendUnsent())
         return 0;
     if (!unsent.empty()) {
+        if (unsent.size() + count > kMaxUnsent)
+            return 0;
         unsent.insert(unsent.end(), bytes, bytes + count);
         return static_cast<int32_t>(count);
     }

@@ -19,9 +19,13 @@ public:
     void Close();
     bool IsConnected() const { return sock != INVALID_SOCKET && connected; }
 
+    // Bytes held back at most: a peer that stops reading cannot make the client hoard memory.
+    static constexpr uint32_t kMaxUnsent = 4u << 20;
+
     // Sends count bytes after any bytes a full send buffer held back earlier. What the socket
     // cannot take now is kept and sent, in order, before anything else. Returns count once all
-    // of it is sent or kept, fewer when the connection failed, -1 when not connected.
+    // of it is sent or kept; 0, like a send that failed, when keeping it would pass kMaxUnsent
+    // (nothing of it is sent or kept); fewer when the connection failed; -1 when not connected.
     int32_t Send(const char* bytes, uint32_t count);
     // Sends what was held back; false when the connection failed.
     bool SendUnsent();

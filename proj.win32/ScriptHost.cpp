@@ -15,6 +15,7 @@
 #include "lua_netmessage.h"
 #include "lua_network_ctl.h"
 #include "lua_scene_module.h"
+#include "lua_spine.h"
 #include "lua_update_ctl.h"
 #include "lua_userdata.h"
 #include "lua_win32_bridge_ctl.h"
@@ -57,6 +58,7 @@ const RegistrationStep kRegistrationSteps[] = {
     {kBlock, {lua_register_gameEnviroment}},
     {kBlock, {lua_register_NativeBridgeCtl}},
     {kBlock, {lua_register_Win32BridgeCtl}},
+    {kFunction, {tolua_spine_open}},
 };
 // clang-format on
 

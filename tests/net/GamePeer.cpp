@@ -126,15 +126,9 @@ void GamePeer::accept() {
 }
 
 void GamePeer::send(const std::string& bytes) {
-    size_t sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t result =
-            ::send(_connection, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (result <= 0) {
-            ADD_FAILURE() << "peer send failed";
-            return;
-        }
-        sent += static_cast<size_t>(result);
+    if (sendWhileOpen(bytes) < bytes.size()) {
+        ADD_FAILURE() << "peer send failed";
+        return;
     }
     // Everything is acknowledged once the client's kernel holds it.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -142,6 +136,18 @@ void GamePeer::send(const std::string& bytes) {
     while (::ioctl(_connection, SIOCOUTQ, &unacknowledged) == 0 && unacknowledged > 0 &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::microseconds(100));
+}
+
+size_t GamePeer::sendWhileOpen(const std::string& bytes) {
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t result =
+            ::send(_connection, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (result <= 0)
+            break;
+        sent += static_cast<size_t>(result);
+    }
+    return sent;
 }
 
 std::string GamePeer::receive(size_t count) {

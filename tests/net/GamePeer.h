@@ -57,6 +57,9 @@ public:
     void accept();
     // Writes the bytes and waits until the client's side has received all of them.
     void send(const std::string& bytes);
+    // Writes the bytes until all are written or the client has closed the connection; the
+    // number written.
+    size_t sendWhileOpen(const std::string& bytes);
     // Waits for exactly count bytes from the client.
     std::string receive(size_t count);
     // Whatever the client has sent so far.

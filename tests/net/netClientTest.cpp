@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -25,38 +26,7 @@ size_t openDescriptors() {
                                              std::filesystem::directory_iterator()));
 }
 
-class NetClientTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        for (uint32_t id : {5u, 7u, 3u, 60000u, kNotConnected, kFrameError})
-            client.AddMessageHandler(id, &handler);
-    }
-
-    void connect() {
-        ASSERT_EQ(client.Connect("127.0.0.1", peer.port()), 1);
-        peer.accept();
-    }
-
-    // What the peer has been sent, as frames.
-    std::vector<nettest::SentFrame> sentFrames() {
-        return nettest::decodeFrames(peer.receiveAvailable());
-    }
-
-    std::vector<uint32_t> seenIds() const {
-        std::vector<uint32_t> ids;
-        for (const nettest::Received& received : handler.seen)
-            ids.push_back(static_cast<uint32_t>(received.header.msgId));
-        return ids;
-    }
-
-    void setSwitch(int index, int value) { LuaBridgeCtl::Inst()->SetModulesSwitch(index, value); }
-
-    testsupport::LogCapture log;
-    nettest::TestClock clock;
-    GamePeer peer;
-    netClient client;
-    RecordingHandler handler;
-};
+using NetClientTest = nettest::ClientTest;
 
 // ---- connection
 
@@ -161,43 +131,6 @@ TEST_F(NetClientTest, BodyLongerThanTheSendFrameIsRefused) {
     EXPECT_EQ(frames[0].body, body.substr(0, 4048));
 }
 
-TEST(netClientSending, BytesTheSocketCannotTakeGoOutLaterInOrder) {
-    // A still clock: no heartbeat joins the stream, however long the transfer takes.
-    nettest::TestClock clock;
-    GamePeer peer(4096);
-    netClient client;
-    ASSERT_EQ(client.Connect("127.0.0.1", peer.port()), 1);
-    peer.accept();
-
-    // Far more than the kernel buffers on both sides hold while the peer reads nothing.
-    constexpr int kFrames = 4000;
-    std::string body(netClient::kMaxSendBody, '\0');
-    for (int i = 0; i < kFrames; ++i) {
-        netMessage message(100, i, 0, 0, 0, 0);
-        std::snprintf(body.data(), body.size(), "frame %d", i);
-        message.WriteData(body.data(), static_cast<uint32_t>(body.size()));
-        ASSERT_EQ(client.SendNetMessage(message), 4096) << "frame " << i;
-    }
-
-    // Until everything arrived, however slowly a loaded machine moves the bytes.
-    std::string stream;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (stream.size() < kFrames * 4096u && std::chrono::steady_clock::now() < deadline) {
-        const std::string got = peer.receiveAvailable();
-        stream += got;
-        client.Tick();
-        if (got.empty())
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
-    const auto frames = nettest::decodeFrames(stream);
-    ASSERT_EQ(frames.size(), static_cast<size_t>(kFrames));
-    for (int i = 0; i < kFrames; ++i) {
-        ASSERT_EQ(frames[i].header.seqNo, i);
-        ASSERT_EQ(frames[i].header.param1, i);
-        ASSERT_EQ(frames[i].body.c_str(), "frame " + std::to_string(i));
-    }
-}
-
 // ---- receiving
 
 TEST_F(NetClientTest, FramesInOneWriteAreDecodedAndDispatchedInOrderInOneTick) {
@@ -230,8 +163,6 @@ TEST_F(NetClientTest, FramesInOneWriteAreDecodedAndDispatchedInOrderInOneTick) {
     EXPECT_EQ(handler.seen[3].body, raw);
     EXPECT_EQ(handler.seen[4].body, "");
     EXPECT_EQ(handler.seen[4].header.param1, 9);
-    EXPECT_EQ(client.GetReadPos(), 8u);
-    EXPECT_EQ(client.GetWritePos(), 8u);
 }
 
 TEST_F(NetClientTest, SplitFrameIsDispatchedInTheTickThatCompletesIt) {
@@ -313,23 +244,41 @@ TEST_F(NetClientTest, BodyThatCannotFitAMessageIsReportedAndClosesTheConnection)
         EXPECT_EQ(handler.seen[0].header.param1, netClient::kFrameTooLarge);
         EXPECT_FALSE(client.IsConnected());
         EXPECT_TRUE(peer.waitForClientClose());
-        EXPECT_LE(client.GetRecvBufferSize(), 0x400008u + 2048u);
     }
 }
 
-TEST_F(NetClientTest, LargestRawBodyGrowsTheBufferInStepsAndArrivesWhole) {
-    connect();
-    std::string body(netMessage::kBodyArea, '\0');
-    for (size_t i = 0; i < body.size(); ++i)
-        body[i] = static_cast<char>(i * 7);
-    // More than the kernel holds: the peer writes while the client ticks.
-    std::thread writer([&] { peer.send(encodeFrame(frame(5)) + encodeFrame(frame(3, body))); });
-    const bool arrived = nettest::tickUntil(client, [&] { return handler.seen.size() == 2; });
-    writer.join();
-    ASSERT_TRUE(arrived);
-    EXPECT_TRUE(handler.seen[1].body == body);
-    EXPECT_EQ((client.GetRecvBufferSize() - 0x400008u) % 2048, 0u);
-    EXPECT_LE(client.GetRecvBufferSize(), 0x400008u + 2 * 2048u);
+// A frame longer than the 4 MiB buffer: once all its bytes have reached the client, the next
+// Tick dispatches it (growing 2,048 bytes a Tick, the buffer would take hundreds of Ticks).
+TEST_F(NetClientTest, FrameLongerThanTheBufferIsDispatchedOnceItHasArrived) {
+    std::string raw(netMessage::kBodyArea, '\0');
+    for (size_t i = 0; i < raw.size(); ++i)
+        raw[i] = static_cast<char>(i * 7);
+    std::string plain(3300000, '\0');
+    for (size_t i = 0; i < plain.size(); ++i)
+        plain[i] = static_cast<char>(i * 11);
+    const struct {
+        const char* name;
+        Frame frame;
+        const std::string& body;
+    } cases[] = {{"largest raw body", frame(3, raw), raw},
+                 {"4.4 MB of six-bit text", frame(5, nettest::encode6Bit(plain)), plain}};
+    for (const auto& attempt : cases) {
+        SCOPED_TRACE(attempt.name);
+        handler.seen.clear();
+        connect();
+        // More than the kernel holds: the peer writes while the client ticks.
+        std::atomic<bool> arrived{false};
+        std::thread writer([&] {
+            peer.send(encodeFrame(attempt.frame));
+            arrived = true;
+        });
+        nettest::tickUntil(client, [&] { return arrived || !handler.seen.empty(); });
+        writer.join();
+        for (int tick = 0; tick < 2 && handler.seen.empty(); ++tick)
+            client.Tick();
+        ASSERT_EQ(handler.seen.size(), 1u);
+        EXPECT_TRUE(handler.seen[0].body == attempt.body);
+    }
 }
 
 // ---- keep-alive and notices

@@ -1,0 +1,23 @@
+#pragma once
+
+// Reads skeleton data from the JSON skeleton format. Positions, lengths and vertices are
+// multiplied by scale. Attachments take their images from the atlas; one whose region is
+// missing, or whose page has no texture, is left out with a log line.
+#include "spine/SkeletonData.h"
+
+#include <memory>
+#include <string>
+
+struct spAtlas;
+
+// Null, with the reason in *error, when the data is not a valid skeleton. sourceName names the
+// data in log lines.
+std::unique_ptr<spSkeletonData> spSkeletonJson_readSkeletonData(const char* json, size_t length,
+                                                                const spAtlas& atlas, float scale,
+                                                                const std::string& sourceName,
+                                                                std::string* error);
+// Reads the file through the file layer.
+std::unique_ptr<spSkeletonData> spSkeletonJson_readSkeletonDataFile(const std::string& path,
+                                                                    const spAtlas& atlas,
+                                                                    float scale,
+                                                                    std::string* error);

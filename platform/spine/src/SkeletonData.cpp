@@ -1,0 +1,55 @@
+#include "spine/SkeletonData.h"
+
+namespace {
+
+template <class T>
+const T* findByName(const std::vector<std::unique_ptr<T>>& items, const std::string& name) {
+    for (const std::unique_ptr<T>& item : items) {
+        if (item->name == name)
+            return item.get();
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void spSkin::addAttachment(int slotIndex, const std::string& name,
+                           std::unique_ptr<spAttachment> attachment) {
+    _byName[name].push_back(_entries.size());
+    _entries.push_back(Entry{slotIndex, name, std::move(attachment)});
+}
+
+const spAttachment* spSkin::getAttachment(int slotIndex, const std::string& name) const {
+    const auto found = _byName.find(name);
+    if (found == _byName.end())
+        return nullptr;
+    for (size_t index : found->second) {
+        if (_entries[index].slotIndex == slotIndex)
+            return _entries[index].attachment.get();
+    }
+    return nullptr;
+}
+
+const spBoneData* spSkeletonData::findBone(const std::string& name) const {
+    return findByName(bones, name);
+}
+
+const spSlotData* spSkeletonData::findSlot(const std::string& name) const {
+    return findByName(slots, name);
+}
+
+const spSkin* spSkeletonData::findSkin(const std::string& name) const {
+    return findByName(skins, name);
+}
+
+const spEventData* spSkeletonData::findEvent(const std::string& name) const {
+    return findByName(events, name);
+}
+
+const spAnimation* spSkeletonData::findAnimation(const std::string& name) const {
+    return findByName(animations, name);
+}
+
+const spIkConstraintData* spSkeletonData::findIkConstraint(const std::string& name) const {
+    return findByName(ikConstraints, name);
+}
