@@ -25,9 +25,10 @@ bool initVideo() {
         return true;
     if (displayAvailable() && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
         return true;
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    // By name and above the environment: left to itself SDL may pick a driver that hangs.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
     const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, nullptr);
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     return started;
 }
 

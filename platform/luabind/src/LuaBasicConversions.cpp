@@ -166,6 +166,19 @@ bool luaval_to_color4b(lua_State* L, int lo, cocos2d::Color4B* outValue, const c
     return true;
 }
 
+bool luaval_to_color4f(lua_State* L, int lo, cocos2d::Color4F* outValue, const char*) {
+    if (!isTable(L, lo))
+        return false;
+    lo = absolute(L, lo);
+    double alpha = 1;
+    readField(L, lo, "a", &alpha);
+    outValue->r = static_cast<float>(field(L, lo, "r"));
+    outValue->g = static_cast<float>(field(L, lo, "g"));
+    outValue->b = static_cast<float>(field(L, lo, "b"));
+    outValue->a = static_cast<float>(alpha);
+    return true;
+}
+
 bool luaval_is_usertype(lua_State* L, int lo, const char* type, int def) {
     if (def && lua_gettop(L) < lo)
         return true;

@@ -4,7 +4,9 @@
 #include "cocos2d.h"
 #include "engine_binding.h"
 #include "lua_cocos2dx_actions.h"
+#include "lua_cocos2dx_nodes.h"
 #include "lua_cocos2dx_spriteframes.h"
+#include "lua_cocos2dx_textures.h"
 
 using namespace cocos2d;
 using namespace luabinding;
@@ -13,10 +15,16 @@ using engine_binding::engineClass;
 namespace {
 
 const BoundClass kRef = engineClass("Ref");
-const BoundClass kNode = engineClass("Node");
 const BoundClass kScene = engineClass("Scene");
 const BoundClass kDirector = engineClass("Director");
 const BoundClass kFileUtils = engineClass("FileUtils");
+const BoundClass kGLView = engineClass("GLView");
+
+// A text result as a Lua string of its exact length.
+Reply returnText(Call& call, const std::string& text) {
+    lua_pushlstring(call.state(), text.data(), text.size());
+    return call.returnValues(1);
+}
 
 // ---- cc.Ref
 
@@ -43,136 +51,6 @@ int lua_cocos2dx_Ref_getReferenceCount(lua_State* L) {
         if (call.count() != 0)
             return call.wrongCount(0);
         return call.returnNumber(call.object<Ref>()->getReferenceCount());
-    });
-}
-
-// ---- cc.Node
-
-int lua_cocos2dx_Node_create(lua_State* L) {
-    return bind(L, kNode, __func__, [](Call& call) {
-        if (call.count() != 0)
-            return call.wrongStaticCount(0);
-        return call.returnObject(Node::create(), "cc.Node");
-    });
-}
-
-int lua_cocos2dx_Node_addChild(lua_State* L) {
-    return bind(L, kNode, __func__, [L](Call& call) {
-        const int count = call.count();
-        if (count < 1 || count > 3)
-            return call.wrongCount(1);
-        Node* child = nullptr;
-        int localZOrder = 0;
-        int tag = 0;
-        if (!luaval_to_object<Node>(L, 2, "cc.Node", &child) || child == nullptr ||
-            (count >= 2 && !luaval_to_int32(L, 3, &localZOrder)) ||
-            (count == 3 && !luaval_to_int32(L, 4, &tag)))
-            return call.invalidArguments();
-        Node* node = call.object<Node>();
-        if (count == 1)
-            node->addChild(child);
-        else if (count == 2)
-            node->addChild(child, localZOrder);
-        else
-            node->addChild(child, localZOrder, tag);
-        return call.returnSelf();
-    });
-}
-
-int lua_cocos2dx_Node_removeFromParent(lua_State* L) {
-    return bind(L, kNode, __func__, [](Call& call) {
-        if (call.count() != 0)
-            return call.wrongCount(0);
-        call.object<Node>()->removeFromParent();
-        return call.returnSelf();
-    });
-}
-
-int lua_cocos2dx_Node_removeAllChildren(lua_State* L) {
-    return bind(L, kNode, __func__, [](Call& call) {
-        if (call.count() != 0)
-            return call.wrongCount(0);
-        call.object<Node>()->removeAllChildren();
-        return call.returnSelf();
-    });
-}
-
-int lua_cocos2dx_Node_setPosition(lua_State* L) {
-    return bind(L, kNode, __func__, [L](Call& call) {
-        const int count = call.count();
-        if (count != 1 && count != 2)
-            return call.wrongCount(1);
-        Vec2 position;
-        const bool converted =
-            count == 1 ? luaval_to_vec2(L, 2, &position)
-                       : luaval_to_number(L, 2, &position.x) && luaval_to_number(L, 3, &position.y);
-        if (!converted)
-            return call.invalidArguments();
-        call.object<Node>()->setPosition(position);
-        return call.returnSelf();
-    });
-}
-
-int lua_cocos2dx_Node_getPosition(lua_State* L) {
-    return bind(L, kNode, __func__, [L](Call& call) {
-        if (call.count() != 0)
-            return call.wrongCount(0);
-        const Vec2& position = call.object<Node>()->getPosition();
-        tolua_pushnumber(L, position.x);
-        tolua_pushnumber(L, position.y);
-        return call.returnValues(2);
-    });
-}
-
-int lua_cocos2dx_Node_setVisible(lua_State* L) {
-    return bind(L, kNode, __func__, [L](Call& call) {
-        if (call.count() != 1)
-            return call.wrongCount(1);
-        bool visible = false;
-        if (!luaval_to_boolean(L, 2, &visible))
-            return call.invalidArguments();
-        call.object<Node>()->setVisible(visible);
-        return call.returnSelf();
-    });
-}
-
-int lua_cocos2dx_Node_setLocalZOrder(lua_State* L) {
-    return bind(L, kNode, __func__, [L](Call& call) {
-        if (call.count() != 1)
-            return call.wrongCount(1);
-        int order = 0;
-        if (!luaval_to_int32(L, 2, &order))
-            return call.invalidArguments();
-        call.object<Node>()->setLocalZOrder(order);
-        return call.returnSelf();
-    });
-}
-
-int lua_cocos2dx_Node_setTag(lua_State* L) {
-    return bind(L, kNode, __func__, [L](Call& call) {
-        if (call.count() != 1)
-            return call.wrongCount(1);
-        int tag = 0;
-        if (!luaval_to_int32(L, 2, &tag))
-            return call.invalidArguments();
-        call.object<Node>()->setTag(tag);
-        return call.returnSelf();
-    });
-}
-
-int lua_cocos2dx_Node_getTag(lua_State* L) {
-    return bind(L, kNode, __func__, [](Call& call) {
-        if (call.count() != 0)
-            return call.wrongCount(0);
-        return call.returnNumber(call.object<Node>()->getTag());
-    });
-}
-
-int lua_cocos2dx_Node_getChildrenCount(lua_State* L) {
-    return bind(L, kNode, __func__, [](Call& call) {
-        if (call.count() != 0)
-            return call.wrongCount(0);
-        return call.returnNumber(call.object<Node>()->getChildrenCount());
     });
 }
 
@@ -250,6 +128,104 @@ int lua_cocos2dx_Director_getOpenGLView(lua_State* L) {
     });
 }
 
+int lua_cocos2dx_Director_getVisibleSize(lua_State* L) {
+    return bind(L, kDirector, __func__, [L](Call& call) {
+        if (call.count() != 0)
+            return call.wrongCount(0);
+        size_to_luaval(L, call.object<Director>()->getVisibleSize());
+        return call.returnValues(1);
+    });
+}
+
+int lua_cocos2dx_Director_getTextureCache(lua_State* L) {
+    return bind(L, kDirector, __func__, [](Call& call) {
+        if (call.count() != 0)
+            return call.wrongCount(0);
+        return call.returnObject(call.object<Director>()->getTextureCache(), "cc.TextureCache");
+    });
+}
+
+int lua_cocos2dx_Director_purgeCachedData(lua_State* L) {
+    return bind(L, kDirector, __func__, [](Call& call) {
+        if (call.count() != 0)
+            return call.wrongCount(0);
+        call.object<Director>()->purgeCachedData();
+        return call.returnSelf();
+    });
+}
+
+// ---- cc.GLView
+
+// setDesignResolutionSize(width, height, policy), policy a number of ResolutionPolicy.
+int lua_cocos2dx_GLView_setDesignResolutionSize(lua_State* L) {
+    return bind(L, kGLView, __func__, [L](Call& call) {
+        if (call.count() != 3)
+            return call.wrongCount(3);
+        float width = 0.0f;
+        float height = 0.0f;
+        int policy = 0;
+        if (!luaval_to_number(L, 2, &width) || !luaval_to_number(L, 3, &height) ||
+            !luaval_to_int32(L, 4, &policy) || policy < 0 ||
+            policy >= static_cast<int>(ResolutionPolicy::UNKNOWN))
+            return call.invalidArguments();
+        call.object<GLView>()->setDesignResolutionSize(width, height,
+                                                       static_cast<ResolutionPolicy>(policy));
+        return call.returnSelf();
+    });
+}
+
+int lua_cocos2dx_GLView_getDesignResolutionSize(lua_State* L) {
+    return bind(L, kGLView, __func__, [L](Call& call) {
+        if (call.count() != 0)
+            return call.wrongCount(0);
+        size_to_luaval(L, call.object<GLView>()->getDesignResolutionSize());
+        return call.returnValues(1);
+    });
+}
+
+int lua_cocos2dx_GLView_setFrameSize(lua_State* L) {
+    return bind(L, kGLView, __func__, [L](Call& call) {
+        if (call.count() != 2)
+            return call.wrongCount(2);
+        float width = 0.0f;
+        float height = 0.0f;
+        if (!luaval_to_number(L, 2, &width) || !luaval_to_number(L, 3, &height) || width <= 0.0f ||
+            height <= 0.0f)
+            return call.invalidArguments();
+        call.object<GLView>()->setFrameSize(width, height);
+        return call.returnSelf();
+    });
+}
+
+int lua_cocos2dx_GLView_getFrameSize(lua_State* L) {
+    return bind(L, kGLView, __func__, [L](Call& call) {
+        if (call.count() != 0)
+            return call.wrongCount(0);
+        size_to_luaval(L, call.object<GLView>()->getFrameSize());
+        return call.returnValues(1);
+    });
+}
+
+int lua_cocos2dx_GLView_setViewName(lua_State* L) {
+    return bind(L, kGLView, __func__, [L](Call& call) {
+        if (call.count() != 1)
+            return call.wrongCount(1);
+        std::string name;
+        if (!luaval_to_std_string(L, 2, &name))
+            return call.invalidArguments();
+        call.object<GLView>()->setViewName(name);
+        return call.returnSelf();
+    });
+}
+
+int lua_cocos2dx_GLView_getViewName(lua_State* L) {
+    return bind(L, kGLView, __func__, [](Call& call) {
+        if (call.count() != 0)
+            return call.wrongCount(0);
+        return returnText(call, call.object<GLView>()->getViewName());
+    });
+}
+
 // ---- cc.FileUtils
 
 int lua_cocos2dx_FileUtils_getInstance(lua_State* L) {
@@ -259,12 +235,6 @@ int lua_cocos2dx_FileUtils_getInstance(lua_State* L) {
         tolua_pushusertype(L, FileUtils::getInstance(), "cc.FileUtils");
         return call.returnValues(1);
     });
-}
-
-// A text result as a Lua string of its exact length.
-Reply returnText(Call& call, const std::string& text) {
-    lua_pushlstring(call.state(), text.data(), text.size());
-    return call.returnValues(1);
 }
 
 // A FileUtils method of one file name; query pushes its result.
@@ -288,6 +258,21 @@ int lua_cocos2dx_FileUtils_getStringFromFile(lua_State* L) {
     return bind(L, kFileUtils, __func__, [](Call& call) {
         return withFileName(call, [&](FileUtils* files, const char* name) {
             return returnText(call, files->getStringFromFile(name));
+        });
+    });
+}
+
+// The file's bytes as a Lua string of their exact length, or nil when there are none.
+int lua_cocos2dx_FileUtils_getDataFromFile(lua_State* L) {
+    return bind(L, kFileUtils, __func__, [](Call& call) {
+        return withFileName(call, [&](FileUtils* files, const char* name) {
+            const Data data = files->getDataFromFile(name);
+            if (data.isNull())
+                lua_pushnil(call.state());
+            else
+                lua_pushlstring(call.state(), reinterpret_cast<const char*>(data.getBytes()),
+                                static_cast<size_t>(data.getSize()));
+            return call.returnValues(1);
         });
     });
 }
@@ -321,26 +306,19 @@ int register_all_cocos2dx(lua_State* L) {
                        {{"retain", lua_cocos2dx_Ref_retain},
                         {"release", lua_cocos2dx_Ref_release},
                         {"getReferenceCount", lua_cocos2dx_Ref_getReferenceCount}});
-    registerClass<Node>(L, kNode, "cc.Ref",
-                        {{"create", lua_cocos2dx_Node_create},
-                         {"addChild", lua_cocos2dx_Node_addChild},
-                         {"removeFromParent", lua_cocos2dx_Node_removeFromParent},
-                         {"removeAllChildren", lua_cocos2dx_Node_removeAllChildren},
-                         {"setPosition", lua_cocos2dx_Node_setPosition},
-                         {"getPosition", lua_cocos2dx_Node_getPosition},
-                         {"setVisible", lua_cocos2dx_Node_setVisible},
-                         {"setLocalZOrder", lua_cocos2dx_Node_setLocalZOrder},
-                         {"setTag", lua_cocos2dx_Node_setTag},
-                         {"getTag", lua_cocos2dx_Node_getTag},
-                         {"getChildrenCount", lua_cocos2dx_Node_getChildrenCount}});
+    register_cocos2dx_nodes(L);
     registerClass<Scene>(L, kScene, "cc.Node", {{"create", lua_cocos2dx_Scene_create}});
-    registerClass<Sprite>(L, engineClass("Sprite"), "cc.Node", {});
-    registerClass<DrawNode>(L, engineClass("DrawNode"), "cc.Node", {});
-    registerClass<Texture2D>(L, engineClass("Texture2D"), "cc.Ref", {});
+    register_cocos2dx_textures(L);
     registerClass<FontAtlas>(L, engineClass("FontAtlas"), "cc.Ref", {});
     register_cocos2dx_actions(L);
     register_cocos2dx_spriteframes(L);
-    registerClass<GLView>(L, engineClass("GLView"), "cc.Ref", {});
+    registerClass<GLView>(L, kGLView, "cc.Ref",
+                          {{"setDesignResolutionSize", lua_cocos2dx_GLView_setDesignResolutionSize},
+                           {"getDesignResolutionSize", lua_cocos2dx_GLView_getDesignResolutionSize},
+                           {"setFrameSize", lua_cocos2dx_GLView_setFrameSize},
+                           {"getFrameSize", lua_cocos2dx_GLView_getFrameSize},
+                           {"setViewName", lua_cocos2dx_GLView_setViewName},
+                           {"getViewName", lua_cocos2dx_GLView_getViewName}});
     registerClass<GLViewImpl>(L, engineClass("GLViewImpl"), "cc.GLView", {});
     registerClass<Scheduler>(L, engineClass("Scheduler"), "cc.Ref", {});
     registerClass<Director>(L, kDirector, "cc.Ref",
@@ -350,11 +328,15 @@ int register_all_cocos2dx(lua_State* L) {
                              {"runWithScene", lua_cocos2dx_Director_runWithScene},
                              {"replaceScene", lua_cocos2dx_Director_replaceScene},
                              {"getWinSize", lua_cocos2dx_Director_getWinSize},
+                             {"getVisibleSize", lua_cocos2dx_Director_getVisibleSize},
+                             {"getTextureCache", lua_cocos2dx_Director_getTextureCache},
+                             {"purgeCachedData", lua_cocos2dx_Director_purgeCachedData},
                              {"getOpenGLView", lua_cocos2dx_Director_getOpenGLView}});
     registerClass<FileUtils>(L, kFileUtils, "",
                              {{"getInstance", lua_cocos2dx_FileUtils_getInstance},
                               {"isFileExist", lua_cocos2dx_FileUtils_isFileExist},
                               {"getStringFromFile", lua_cocos2dx_FileUtils_getStringFromFile},
+                              {"getDataFromFile", lua_cocos2dx_FileUtils_getDataFromFile},
                               {"getWritablePath", lua_cocos2dx_FileUtils_getWritablePath},
                               {"fullPathForFilename", lua_cocos2dx_FileUtils_fullPathForFilename}});
 

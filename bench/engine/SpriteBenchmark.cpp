@@ -1,0 +1,147 @@
+// The renderer's CPU side for 10,000 sprites of one atlas in a 1920 x 1080 scene: visit, vertex
+// fill and batching into the null backend, so that the software rasteriser does not count.
+// References in the same run: the same frame with one draw call per sprite, and a memcpy of the
+// frame's vertex bytes.
+#include "Images.h"
+#include "cocos2d.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace {
+std::atomic<size_t> g_allocations{0};
+} // namespace
+
+// Every allocation of the process is counted; the pairs are malloc and free underneath, which
+// the compiler cannot see across the replaced operators.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+using namespace cocos2d;
+
+constexpr int kSprites = 10000;
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+
+// A scene of kSprites sprites, each a 32 x 32 cell of one 512 x 512 atlas, spread over the
+// window.
+class SpriteScene {
+public:
+    SpriteScene() {
+        Director* director = Director::getInstance();
+        director->reset();
+        GLView* view = GLViewImpl::createHeadless("bench");
+        view->setFrameSize(kWidth, kHeight);
+        view->setDesignResolutionSize(kWidth, kHeight, ResolutionPolicy::EXACT_FIT);
+        director->setOpenGLView(view);
+        const testsupport::Pixels pixels =
+            testsupport::solidPixels(512, 512, testsupport::rgba(200, 100, 50));
+        _atlas = new Texture2D();
+        _atlas->initWithData(pixels.rgba.data(), static_cast<ssize_t>(pixels.rgba.size()),
+                             Texture2D::PixelFormat::RGBA8888, 512, 512, Size(512, 512));
+        _scene = Scene::create();
+        _scene->retain();
+        for (int i = 0; i < kSprites; ++i) {
+            const float cell = static_cast<float>(i % 256);
+            Sprite* sprite =
+                Sprite::createWithTexture(_atlas, Rect(32 * (i % 16), 32 * (cell / 16), 32, 32));
+            sprite->setPosition(static_cast<float>(i * 37 % kWidth),
+                                static_cast<float>(i * 53 % kHeight));
+            sprite->setRotation(static_cast<float>(i % 7));
+            _scene->addChild(sprite);
+            _sprites.push_back(sprite);
+        }
+        _scene->onEnter();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        _renderer.setBackend(nullptr);
+    }
+    ~SpriteScene() {
+        _scene->onExit();
+        _scene->release();
+        _atlas->release();
+        Director::getInstance()->reset();
+    }
+
+    // One frame's visit and batching; moving sprites have their transforms rebuilt.
+    void frame(bool moving) {
+        if (moving) {
+            ++_tick;
+            for (size_t i = 0; i < _sprites.size(); ++i)
+                _sprites[i]->setPositionX(static_cast<float>((i * 37 + _tick) % kWidth));
+        }
+        _renderer.resetStats();
+        _scene->render(&_renderer);
+    }
+
+    Renderer& renderer() { return _renderer; }
+
+private:
+    Texture2D* _atlas = nullptr;
+    Scene* _scene = nullptr;
+    std::vector<Sprite*> _sprites;
+    Renderer _renderer;
+    size_t _tick = 0;
+};
+
+void runFrames(benchmark::State& state, bool batching, bool moving) {
+    SpriteScene scene;
+    scene.renderer().setBatchingEnabled(batching);
+    // Warm-up: buffers reach their size.
+    scene.frame(moving);
+    scene.frame(moving);
+    const size_t before = g_allocations.load();
+    for (auto _ : state)
+        scene.frame(moving);
+    const size_t allocations = g_allocations.load() - before;
+    state.counters["draw_calls"] = static_cast<double>(scene.renderer().getDrawCalls());
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    state.counters["sprites"] = kSprites;
+}
+
+void BM_VisitAndBatch(benchmark::State& state) {
+    runFrames(state, true, false);
+}
+BENCHMARK(BM_VisitAndBatch)->Unit(benchmark::kMicrosecond);
+
+void BM_VisitAndBatchAllMoving(benchmark::State& state) {
+    runFrames(state, true, true);
+}
+BENCHMARK(BM_VisitAndBatchAllMoving)->Unit(benchmark::kMicrosecond);
+
+// Reference: the same sprites with one draw call each.
+void BM_VisitOneDrawCallEach(benchmark::State& state) {
+    runFrames(state, false, false);
+}
+BENCHMARK(BM_VisitOneDrawCallEach)->Unit(benchmark::kMicrosecond);
+
+// Reference: copying the frame's vertex bytes (4 vertices of 24 bytes per sprite) once.
+void BM_MemcpyFrameVertices(benchmark::State& state) {
+    std::vector<V3F_C4B_T2F> from(kSprites * 4), to(kSprites * 4);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), from.size() * sizeof(V3F_C4B_T2F));
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_MemcpyFrameVertices)->Unit(benchmark::kMicrosecond);
+
+} // namespace
