@@ -8,5 +8,7 @@ cd "$(dirname "$0")"
 mkdir -p build/example
 rm -rf build/example/mod_launcher
 cp -R examples/mod_launcher build/example/
+mkdir -p build/example/mod_launcher/art
+build/bin/example_art build/example/mod_launcher/art
 cd build/example
 exec ../bin/client

@@ -17,9 +17,8 @@ class SpineLuaTest : public ::testing::Test {
 protected:
     void SetUp() override {
         host.writeLauncherFile("scripts/main.lua", "");
-        host.writeLauncherFile("spine/sample.json", testsupport::sampleSkeleton().text());
-        host.writeLauncherFile("spine/sample.atlas", testsupport::sampleAtlas().text());
-        host.writeLauncherFile("spine/sample.png", "page image");
+        for (const auto& [name, content] : testsupport::sampleFiles())
+            host.writeLauncherFile("spine/" + name, content);
         host.launch();
         cocos2d::Director::getInstance()->runWithScene(cocos2d::Scene::create());
         advance(1);

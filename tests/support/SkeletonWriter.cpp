@@ -1,5 +1,7 @@
 #include "SkeletonWriter.h"
 
+#include "Images.h"
+
 #include <rapidjson/document.h>
 #include <rapidjson/pointer.h>
 #include <rapidjson/stringbuffer.h>
@@ -139,8 +141,19 @@ AtlasWriter& AtlasWriter::page(const std::string& image, int width, int height) 
 
 AtlasWriter& AtlasWriter::region(const std::string& name, int x, int y, int width, int height,
                                  bool rotate) {
-    _pages.back().regions.push_back(
-        Region{name, x, y, width, height, rotate, width, height, 0, 0, {}});
+    _pages.back().regions.push_back(Region{name,
+                                           x,
+                                           y,
+                                           width,
+                                           height,
+                                           rotate,
+                                           width,
+                                           height,
+                                           0,
+                                           0,
+                                           {},
+                                           rgba(255, 255, 255),
+                                           rgba(255, 255, 255)});
     return *this;
 }
 
@@ -152,6 +165,30 @@ AtlasWriter& AtlasWriter::stripped(int originalWidth, int originalHeight, int of
     region.offsetX = offsetX;
     region.offsetY = offsetY;
     return *this;
+}
+
+AtlasWriter& AtlasWriter::paint(uint32_t left, uint32_t right) {
+    _pages.back().regions.back().left = left;
+    _pages.back().regions.back().right = right;
+    return *this;
+}
+
+std::string AtlasWriter::pagePng(size_t page) const {
+    const Page& source = _pages.at(page);
+    Pixels pixels = solidPixels(source.width, source.height, rgba(0, 0, 0, 0));
+    for (const Region& region : source.regions) {
+        for (int py = 0; py < region.height; ++py) {
+            for (int px = 0; px < region.width; ++px) {
+                const uint32_t colour = px < region.width / 2 ? region.left : region.right;
+                // A rotated region is stored turned counter-clockwise.
+                if (region.rotate)
+                    pixels.set(region.x + py, region.y + region.width - 1 - px, colour);
+                else
+                    pixels.set(region.x + px, region.y + py, colour);
+            }
+        }
+    }
+    return encodePng(pixels);
 }
 
 AtlasWriter& AtlasWriter::line(const std::string& text) {
@@ -232,11 +269,23 @@ AtlasWriter sampleAtlas() {
     AtlasWriter atlas;
     atlas.page("sample.png", 64, 64)
         .region("body", 0, 0, 20, 40)
+        .paint(rgba(0, 0, 255), rgba(0, 0, 255))
         .region("body-light", 20, 0, 20, 40)
+        .paint(rgba(128, 128, 255), rgba(128, 128, 255))
         .region("body-dark", 40, 0, 20, 40)
+        .paint(rgba(0, 0, 96), rgba(0, 0, 96))
         .region("hand", 0, 40, 16, 8, true)
-        .region("fist", 16, 40, 8, 8);
+        .paint(rgba(255, 0, 0), rgba(0, 255, 0))
+        .region("fist", 16, 40, 8, 8)
+        .paint(rgba(255, 255, 0), rgba(255, 255, 0));
     return atlas;
+}
+
+std::vector<std::pair<std::string, std::string>> sampleFiles() {
+    const AtlasWriter atlas = sampleAtlas();
+    return {{"sample.json", sampleSkeleton().text()},
+            {"sample.atlas", atlas.text()},
+            {"sample.png", atlas.pagePng()}};
 }
 
 namespace {
@@ -357,6 +406,15 @@ SkeletonJsonWriter generatedSkeleton(int boneCount, int regionSlots, int meshSlo
                                   "], \"events\": [{\"time\": 0.5, \"name\": \"tick\"}, "
                                   "{\"time\": 1.5, \"name\": \"tick\"}]}");
     return skeleton;
+}
+
+std::vector<std::pair<std::string, std::string>> generatedFiles(int boneCount, int regionSlots,
+                                                                int meshSlots, int meshVertices) {
+    const AtlasWriter atlas = generatedAtlas(regionSlots, meshSlots);
+    return {{"generated.json",
+             generatedSkeleton(boneCount, regionSlots, meshSlots, meshVertices).text()},
+            {"generated.atlas", atlas.text()},
+            {"generated.png", atlas.pagePng()}};
 }
 
 AtlasWriter generatedAtlas(int regionSlots, int meshSlots) {

@@ -2,8 +2,10 @@
 
 // Writers of skeletal-animation data: JSON skeletons and text atlases, the small sample that the
 // tests pose, and generated skeletons of any size for benchmarks.
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -53,8 +55,13 @@ public:
     AtlasWriter& stripped(int originalWidth, int originalHeight, int offsetX, int offsetY);
     // A line of its own, as written.
     AtlasWriter& line(const std::string& text);
+    // The colours (rgba() of Images.h) of the last region's image: its left half and its right
+    // half, as the image stands before any rotation. Regions are opaque white otherwise.
+    AtlasWriter& paint(uint32_t left, uint32_t right);
 
     std::string text() const;
+    // The PNG of a page: transparent, with each region painted where it is stored.
+    std::string pagePng(size_t page = 0) const;
 
 private:
     struct Region {
@@ -63,6 +70,7 @@ private:
         bool rotate;
         int originalWidth, originalHeight, offsetX, offsetY;
         std::vector<std::string> extra;
+        uint32_t left, right;
     };
     struct Page {
         std::string image;
@@ -81,9 +89,12 @@ private:
 // colour white to transparent red), "reorder" (body drawn after hand from 0.5) and "walk"
 // (torso swinging, "step" events at 0.25 and 0.75).
 SkeletonJsonWriter sampleSkeleton();
-// Its atlas: page "sample.png" of 64 x 64 with the regions body, body-light, body-dark, hand
-// (rotated) and fist.
+// Its atlas: page "sample.png" of 64 x 64 with the regions body (blue), body-light (light
+// blue), body-dark (dark blue), hand (rotated; red left half, green right half) and fist
+// (yellow).
 AtlasWriter sampleAtlas();
+// The sample's three files: "sample.json", "sample.atlas" and "sample.png", with their contents.
+std::vector<std::pair<std::string, std::string>> sampleFiles();
 
 // A skeleton of boneCount bones in a chain of branches, regionSlots region slots and meshSlots
 // mesh slots (meshVertices vertices each, half of them weighted to two bones), one IK
@@ -92,5 +103,8 @@ SkeletonJsonWriter generatedSkeleton(int boneCount, int regionSlots, int meshSlo
                                      int meshVertices);
 // Its atlas: one page "generated.png" of 256 x 256 with a region per slot.
 AtlasWriter generatedAtlas(int regionSlots, int meshSlots);
+// The generated skeleton's files: "generated.json", "generated.atlas" and "generated.png".
+std::vector<std::pair<std::string, std::string>> generatedFiles(int boneCount, int regionSlots,
+                                                                int meshSlots, int meshVertices);
 
 } // namespace testsupport

@@ -310,3 +310,32 @@ int spSkeleton_setAttachment(spSkeleton* skeleton, const char* slotName,
     slot->setAttachment(attachment);
     return 1;
 }
+
+int spSlot_computeWorldVertices(const spSkeleton& skeleton, const spSlot& slot,
+                                std::vector<float>& world) {
+    const spAttachment* attachment = slot.attachment;
+    if (attachment == nullptr)
+        return 0;
+    switch (attachment->type) {
+    case spAttachmentType::Region:
+        world.resize(8);
+        static_cast<const spRegionAttachment*>(attachment)
+            ->computeWorldVertices(0, 0, *slot.bone, world.data());
+        return 4;
+    case spAttachmentType::Mesh: {
+        const auto* mesh = static_cast<const spMeshAttachment*>(attachment);
+        world.resize(size_t(mesh->vertexCount()) * 2);
+        mesh->computeWorldVertices(0, 0, slot, world.data());
+        return mesh->vertexCount();
+    }
+    case spAttachmentType::SkinnedMesh: {
+        const auto* mesh = static_cast<const spSkinnedMeshAttachment*>(attachment);
+        world.resize(size_t(mesh->vertexCount()) * 2);
+        mesh->computeWorldVertices(0, 0, skeleton, slot, world.data());
+        return mesh->vertexCount();
+    }
+    case spAttachmentType::BoundingBox:
+        break;
+    }
+    return 0;
+}

@@ -1,7 +1,10 @@
 #include "spine/SkeletonAsset.h"
 
 #include "CCConsole.h"
+#include "CCDirector.h"
 #include "CCFileUtils.h"
+#include "CCTexture2D.h"
+#include "CCTextureCache.h"
 #include "spine/SkeletonJson.h"
 
 #include <cstring>
@@ -11,18 +14,32 @@ namespace spine {
 
 namespace {
 
-// Page images through the file layer.
+// Page images through the texture cache; each page holds a reference on its texture.
 class PageLoader : public spAtlasTextureLoader {
 public:
     bool load(spAtlasPage& page, const std::string& path) override {
-        if (!cocos2d::FileUtils::getInstance()->isFileExist(path)) {
+        cocos2d::Texture2D* texture =
+            cocos2d::Director::getInstance()->getTextureCache()->addImage(path);
+        if (texture == nullptr) {
             cocos2d::log("Spine: page image '%s' cannot be loaded", path.c_str());
             return false;
         }
-        page.rendererObject = &page;
+        texture->retain();
+        if (page.magFilter == spAtlasFilter::Nearest)
+            texture->setAliasTexParameters();
+        else
+            texture->setAntiAliasTexParameters();
+        if (page.width == 0 || page.height == 0) {
+            page.width = texture->getPixelsWide();
+            page.height = texture->getPixelsHigh();
+        }
+        page.rendererObject = texture;
         return true;
     }
-    void unload(spAtlasPage& page) override { page.rendererObject = nullptr; }
+    void unload(spAtlasPage& page) override {
+        static_cast<cocos2d::Texture2D*>(page.rendererObject)->release();
+        page.rendererObject = nullptr;
+    }
 };
 
 PageLoader s_pageLoader;

@@ -64,10 +64,10 @@ public:
 class AnimationStateTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        loaded = spinetest::load(testsupport::sampleSkeleton());
+        loaded = testsupport::loadSkeleton(testsupport::sampleSkeleton());
         ASSERT_NE(loaded.data, nullptr) << loaded.error;
     }
-    spinetest::Loaded loaded;
+    testsupport::LoadedSkeleton loaded;
 };
 
 TEST_F(AnimationStateTest, NotificationOrder) {

@@ -8,8 +8,8 @@
 
 namespace {
 
-using spinetest::load;
 using spinetest::pose;
+using testsupport::loadSkeleton;
 using testsupport::sampleSkeleton;
 using testsupport::SkeletonJsonWriter;
 
@@ -53,7 +53,7 @@ const spRegionAttachment& regionOf(spSkeleton& skeleton, const char* slot) {
 class PoseTest : public ::testing::Test {
 public:
     void SetUp() override {
-        loaded = load(sampleSkeleton());
+        loaded = loadSkeleton(sampleSkeleton());
         ASSERT_NE(loaded.data, nullptr) << loaded.error;
         skeleton = spSkeleton_create(*loaded.data);
     }
@@ -61,7 +61,7 @@ public:
     spBone& bone(const char* name) { return *spSkeleton_findBone(skeleton.get(), name); }
     spSlot& slot(const char* name) { return *spSkeleton_findSlot(skeleton.get(), name); }
 
-    spinetest::Loaded loaded;
+    testsupport::LoadedSkeleton loaded;
     std::unique_ptr<spSkeleton> skeleton;
 };
 
@@ -180,7 +180,8 @@ TEST_F(PoseTest, PartialAlphaMixesTheShortWay) {
 }
 
 TEST(PoseScaleTest, LoadScaleMultipliesPositionsLengthsAndTranslations) {
-    spinetest::Loaded loaded = load(sampleSkeleton(), testsupport::sampleAtlas(), 2);
+    testsupport::LoadedSkeleton loaded =
+        loadSkeleton(sampleSkeleton(), testsupport::sampleAtlas(), 2);
     ASSERT_NE(loaded.data, nullptr) << loaded.error;
     std::unique_ptr<spSkeleton> skeleton = spSkeleton_create(*loaded.data);
     EXPECT_FLOAT_EQ(loaded.data->findBone("torso")->length, 80);
@@ -198,7 +199,7 @@ TEST(PoseScaleTest, ScaleKeysMultiplyTheSetupScale) {
     SkeletonJsonWriter writer = sampleSkeleton();
     writer.set("/bones/1/scaleX", "2").animation("grow", R"({"bones": {"torso": {"scale": [
         {"time": 0, "x": 1, "y": 1}, {"time": 1, "x": 3, "y": 0.5}]}}})");
-    spinetest::Loaded loaded = load(writer);
+    testsupport::LoadedSkeleton loaded = loadSkeleton(writer);
     ASSERT_NE(loaded.data, nullptr) << loaded.error;
     std::unique_ptr<spSkeleton> skeleton = spSkeleton_create(*loaded.data);
     pose(*skeleton, "grow", 0.5f);
@@ -214,7 +215,7 @@ TEST(PoseFlipTest, FlipsMirrorTheBoneAndItsChildren) {
     writer.animation("flip", R"({"bones": {"torso": {"flipX": [{"time": 0, "x": false},
                                                               {"time": 0.5, "x": true}]},
                                           "arm": {"flipY": [{"time": 0.5, "y": true}]}}})");
-    spinetest::Loaded loaded = load(writer);
+    testsupport::LoadedSkeleton loaded = loadSkeleton(writer);
     ASSERT_NE(loaded.data, nullptr) << loaded.error;
     std::unique_ptr<spSkeleton> skeleton = spSkeleton_create(*loaded.data);
     const spBone* torso = spSkeleton_findBone(skeleton.get(), "torso");
@@ -272,7 +273,7 @@ TEST(PoseIkTest, OneBoneAimsAtTheTargetWithItsMix) {
         double rotation;
     } cases[] = {{"{}", 45}, {R"({"mix": 0.5})", 22.5}, {R"({"mix": 0})", 0}};
     for (const auto& c : cases) {
-        spinetest::Loaded loaded = load(legSkeleton(c.fields, 1));
+        testsupport::LoadedSkeleton loaded = loadSkeleton(legSkeleton(c.fields, 1));
         ASSERT_NE(loaded.data, nullptr) << loaded.error;
         std::unique_ptr<spSkeleton> skeleton = spSkeleton_create(*loaded.data);
         const spBone* thigh = spSkeleton_findBone(skeleton.get(), "thigh");
@@ -290,7 +291,7 @@ TEST(PoseIkTest, TwoBonesReachTheTargetBendingAsAsked) {
         double shinRotation;
     } cases[] = {{"{}", 90}, {R"({"bendPositive": false})", -90}};
     for (const auto& c : cases) {
-        spinetest::Loaded loaded = load(legSkeleton(c.fields, 2));
+        testsupport::LoadedSkeleton loaded = loadSkeleton(legSkeleton(c.fields, 2));
         ASSERT_NE(loaded.data, nullptr) << loaded.error;
         std::unique_ptr<spSkeleton> skeleton = spSkeleton_create(*loaded.data);
         const spBone* shin = spSkeleton_findBone(skeleton.get(), "shin");
@@ -302,7 +303,7 @@ TEST(PoseIkTest, TwoBonesReachTheTargetBendingAsAsked) {
 }
 
 TEST(PoseIkTest, TimelineSetsMixAndBendAndAnOutOfReachTargetStraightens) {
-    spinetest::Loaded loaded = load(legSkeleton("{}", 2));
+    testsupport::LoadedSkeleton loaded = loadSkeleton(legSkeleton("{}", 2));
     ASSERT_NE(loaded.data, nullptr) << loaded.error;
     std::unique_ptr<spSkeleton> skeleton = spSkeleton_create(*loaded.data);
     pose(*skeleton, "reach", 0);
@@ -340,7 +341,7 @@ SkeletonJsonWriter meshSkeleton() {
 }
 
 TEST(PoseMeshTest, SkinnedVerticesAreWeightedSumsAndFollowTheirBones) {
-    spinetest::Loaded loaded = load(meshSkeleton());
+    testsupport::LoadedSkeleton loaded = loadSkeleton(meshSkeleton());
     ASSERT_NE(loaded.data, nullptr) << loaded.error;
     std::unique_ptr<spSkeleton> skeleton = spSkeleton_create(*loaded.data);
     const spSlot* slot = spSkeleton_findSlot(skeleton.get(), "skinned");
@@ -360,7 +361,7 @@ TEST(PoseMeshTest, SkinnedVerticesAreWeightedSumsAndFollowTheirBones) {
 }
 
 TEST(PoseMeshTest, DeformationOffsetsMoveTheKeyedVerticesOnly) {
-    spinetest::Loaded loaded = load(meshSkeleton());
+    testsupport::LoadedSkeleton loaded = loadSkeleton(meshSkeleton());
     ASSERT_NE(loaded.data, nullptr) << loaded.error;
     std::unique_ptr<spSkeleton> skeleton = spSkeleton_create(*loaded.data);
     pose(*skeleton, "deform", 0.5f);
@@ -418,7 +419,7 @@ TEST_F(PoseTest, SkinsSwitchSameNamedAttachmentsAndFallBackToTheDefault) {
 TEST(PoseSkinTest, FirstSkinAttachesItsSetupAttachments) {
     SkeletonJsonWriter writer = sampleSkeleton();
     writer.erase("/skins/default/body");
-    spinetest::Loaded loaded = load(writer);
+    testsupport::LoadedSkeleton loaded = loadSkeleton(writer);
     ASSERT_NE(loaded.data, nullptr) << loaded.error;
     std::unique_ptr<spSkeleton> skeleton = spSkeleton_create(*loaded.data);
     spSlot* body = spSkeleton_findSlot(skeleton.get(), "body");

@@ -30,7 +30,7 @@ protected:
     void writeSample(const std::string& json, const std::string& atlas) {
         root.write("spine/sample.json", json);
         root.write("spine/sample.atlas", atlas);
-        root.write("spine/sample.png", "page image");
+        root.write("spine/sample.png", sampleAtlas().pagePng());
     }
 
     testsupport::TempDir root;

@@ -1,24 +1,12 @@
 #pragma once
 
-// Skeleton data read from writer text in memory, with pages that always have a texture.
-#include "SkeletonWriter.h"
-#include "spine/Atlas.h"
+// Posing helpers of the runtime tests.
+#include "SkeletonLoader.h"
 #include "spine/Skeleton.h"
-#include "spine/SkeletonJson.h"
 
-#include <memory>
 #include <string>
 
 namespace spinetest {
-
-struct Loaded {
-    std::unique_ptr<spAtlas> atlas;
-    std::unique_ptr<spSkeletonData> data;
-    std::string error;
-};
-
-Loaded load(const testsupport::SkeletonJsonWriter& skeleton,
-            const testsupport::AtlasWriter& atlas = testsupport::sampleAtlas(), float scale = 1);
 
 // The skeleton posed by the named animation at time, from the setup pose, world transforms
 // updated.

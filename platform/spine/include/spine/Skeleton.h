@@ -103,6 +103,11 @@ int spSkeleton_setSkinByName(spSkeleton* skeleton, const char* skinName);
 // The skin's attachment, else the default skin's, else null.
 const spAttachment* spSkeleton_getAttachmentForSlotIndex(const spSkeleton* skeleton, int slotIndex,
                                                          const std::string& attachmentName);
+// The world positions of the slot's region or mesh attachment, as (x, y) pairs in world (resized
+// to fit); the vertex count, 0 for no attachment or a bounding box.
+int spSlot_computeWorldVertices(const spSkeleton& skeleton, const spSlot& slot,
+                                std::vector<float>& world);
+
 // 1 when the slot exists and the attachment was found (a null name clears it), else 0.
 int spSkeleton_setAttachment(spSkeleton* skeleton, const char* slotName,
                              const char* attachmentName);

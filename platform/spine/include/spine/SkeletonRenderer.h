@@ -5,9 +5,14 @@
 #include "CCNode.h"
 #include "spine/Skeleton.h"
 #include "spine/SkeletonAsset.h"
+#include "spine/SkeletonBatcher.h"
 
 #include <memory>
 #include <string>
+
+namespace cocos2d {
+class DrawNode;
+}
 
 namespace spine {
 
@@ -38,13 +43,24 @@ public:
     bool setAttachment(const std::string& slotName, const std::string& attachmentName);
     bool setAttachment(const std::string& slotName, const char* attachmentName);
 
+    // The attachments in draw order, batched by texture and blend mode, tinted by the node's
+    // colour and opacity; then the debug outlines that are on.
+    void draw(cocos2d::Renderer* renderer, const cocos2d::Mat4& transform, uint32_t flags) override;
+
 protected:
-    SkeletonRenderer() = default;
+    SkeletonRenderer();
+    ~SkeletonRenderer() override;
     bool initWithFile(const std::string& skeletonDataFile, const std::string& atlasFile,
                       float scale);
 
+    void drawDebug(cocos2d::Renderer* renderer, const cocos2d::Mat4& transform, uint32_t flags);
+
     std::shared_ptr<const SkeletonAsset> _asset;
     std::unique_ptr<spSkeleton> _skeleton;
+    SkeletonBatcher _batcher;
+    // Made when a debug outline is first drawn.
+    cocos2d::DrawNode* _debugDraw = nullptr;
+    std::vector<float> _debugWorld;
     float _timeScale = 1;
     bool _debugSlots = false;
     bool _debugBones = false;
