@@ -9,13 +9,17 @@
 #include "LuaStateAdditions.h"
 #include "Win32BridgeCtl.h"
 #include "gameStateMgr.h"
+#include "lua_LuaSprite.h"
+#include "lua_actorCustomMoveTo.h"
 #include "lua_gameEnviroment.h"
+#include "lua_hud_module.h"
 #include "lua_lightbuffer.h"
 #include "lua_native_bridge_ctl.h"
 #include "lua_netmessage.h"
 #include "lua_network_ctl.h"
 #include "lua_scene_module.h"
 #include "lua_spine.h"
+#include "lua_tools_ui.h"
 #include "lua_update_ctl.h"
 #include "lua_userdata.h"
 #include "lua_win32_bridge_ctl.h"
@@ -51,12 +55,16 @@ const RegistrationStep kRegistrationSteps[] = {
     {kBlock, {lua_register_LightBuffer}},
     {kBlock, {lua_register_gameStateMgr}},
     {kFunction, {register_mmorpg_global_functions}},
+    {kBlock, {lua_register_CustomTexture2D, lua_register_UnderLineComponent}},
     {kBlock, {lua_register_UserData}},
     {kBlock, {lua_register_LuaBridgeCtl}},
     {kFunction, {register_all_mmorpg_scene_module}},
     {kBlock, {lua_register_httpDownloader}},
     {kBlock, {lua_register_gameEnviroment}},
     {kBlock, {lua_register_NativeBridgeCtl}},
+    {kBlock, {lua_register_LabelBatchString, lua_register_LabelBatchNode}},
+    {kBlock, {lua_register_ActorMoveTo}},
+    {kBlock, {lua_register_LuaSprite}},
     {kBlock, {lua_register_Win32BridgeCtl}},
     {kFunction, {tolua_spine_open}},
 };

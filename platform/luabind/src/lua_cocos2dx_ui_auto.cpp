@@ -10,6 +10,7 @@ using namespace luabinding;
 namespace {
 
 const BoundClass kWidget("ccui.Widget", "Widget", "lua_cocos2dx_ui_Widget_");
+const BoundClass kText("ccui.Text", "Text", "lua_cocos2dx_ui_Text_");
 
 int lua_cocos2dx_ui_Widget_create(lua_State* L) {
     return bind(L, kWidget, __func__, [](Call& call) {
@@ -68,9 +69,86 @@ void registerWidget(lua_State* L) {
                            {"isTouchEnabled", lua_cocos2dx_ui_Widget_isTouchEnabled}});
 }
 
+int lua_cocos2dx_ui_Text_create(lua_State* L) {
+    return bind(L, kText, __func__, [L](Call& call) {
+        const int count = call.count();
+        if (count == 0)
+            return call.returnObject(Text::create(), kText.luaName());
+        std::string text, fontName;
+        double fontSize = 0;
+        if (count != 3)
+            return call.wrongStaticCount(0);
+        if (!luaval_to_std_string(L, 2, &text) || !luaval_to_std_string(L, 3, &fontName) ||
+            !luaval_to_number(L, 4, &fontSize))
+            return call.invalidArguments();
+        return call.returnObject(Text::create(text, fontName, static_cast<float>(fontSize)),
+                                 kText.luaName());
+    });
+}
+
+int lua_cocos2dx_ui_Text_setString(lua_State* L) {
+    return bind(L, kText, __func__, [L](Call& call) {
+        if (call.count() != 1)
+            return call.wrongCount(1);
+        std::string text;
+        if (!luaval_to_std_string(L, 2, &text))
+            return call.invalidArguments();
+        call.object<Text>()->setString(text);
+        return call.returnSelf();
+    });
+}
+
+int lua_cocos2dx_ui_Text_getString(lua_State* L) {
+    return bind(L, kText, __func__, [L](Call& call) {
+        if (call.count() != 0)
+            return call.wrongCount(0);
+        const std::string& text = call.object<Text>()->getString();
+        lua_pushlstring(L, text.data(), text.size());
+        return call.returnValues(1);
+    });
+}
+
+int lua_cocos2dx_ui_Text_setTextColor(lua_State* L) {
+    return bind(L, kText, __func__, [L](Call& call) {
+        if (call.count() != 1)
+            return call.wrongCount(1);
+        Color4B color;
+        if (!luaval_to_color4b(L, 2, &color))
+            return call.invalidArguments();
+        call.object<Text>()->setTextColor(color);
+        return call.returnSelf();
+    });
+}
+
+int lua_cocos2dx_ui_Text_getTextColor(lua_State* L) {
+    return bind(L, kText, __func__, [L](Call& call) {
+        if (call.count() != 0)
+            return call.wrongCount(0);
+        const Color4B& color = call.object<Text>()->getTextColor();
+        lua_newtable(L);
+        const std::pair<const char*, uint8_t> channels[] = {
+            {"r", color.r}, {"g", color.g}, {"b", color.b}, {"a", color.a}};
+        for (const auto& channel : channels) {
+            lua_pushnumber(L, channel.second);
+            lua_setfield(L, -2, channel.first);
+        }
+        return call.returnValues(1);
+    });
+}
+
+void registerText(lua_State* L) {
+    registerClass<Text>(L, kText, "ccui.Widget",
+                        {{"create", lua_cocos2dx_ui_Text_create},
+                         {"setString", lua_cocos2dx_ui_Text_setString},
+                         {"getString", lua_cocos2dx_ui_Text_getString},
+                         {"setTextColor", lua_cocos2dx_ui_Text_setTextColor},
+                         {"getTextColor", lua_cocos2dx_ui_Text_getTextColor}});
+}
+
 // The classes in base-first order: a class's base is registered before it.
 void (*const kClassRegistrations[])(lua_State*) = {
     registerWidget,
+    registerText,
 };
 
 } // namespace

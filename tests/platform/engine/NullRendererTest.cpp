@@ -49,7 +49,9 @@ TEST(NullRendererDeathTest, ScenesKeepRunningWithoutAGLContext) {
         {
             const std::string problems = runWithoutGL();
             std::fprintf(stderr, "%s\n", problems.c_str());
-            std::exit(problems.empty() ? 0 : 1);
+            // Without the exit-time leak check: the GL library's failed driver load leaves
+            // allocations of its own behind.
+            std::_Exit(problems.empty() ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
 }

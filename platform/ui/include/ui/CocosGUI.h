@@ -1,4 +1,5 @@
 #pragma once
 
 // The engine's widgets.
+#include "ui/UIText.h"
 #include "ui/UIWidget.h"

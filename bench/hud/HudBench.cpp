@@ -1,0 +1,219 @@
+// CPU cost of HUD text per frame: applying the strings' changes, visiting the glyphs and
+// batching them (null render backend). Each workload runs beside the naive rebuild that takes
+// every old glyph off the node one child at a time.
+#include "Fonts.h"
+#include "LabelBatchNode.h"
+#include "LabelBatchString.h"
+#include "cocos2d.h"
+
+#include <benchmark/benchmark.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+using namespace cocos2d;
+
+namespace {
+std::atomic<long> s_allocations{0};
+long s_glyphLoads = 0;
+} // namespace
+
+void* operator new(std::size_t size) {
+    s_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* memory = std::malloc(size == 0 ? 1 : size))
+        return memory;
+    throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+
+extern "C" FT_Error __real_FT_Load_Glyph(FT_Face face, FT_UInt index, FT_Int32 flags);
+extern "C" FT_Error __wrap_FT_Load_Glyph(FT_Face face, FT_UInt index, FT_Int32 flags) {
+    ++s_glyphLoads;
+    return __real_FT_Load_Glyph(face, index, flags);
+}
+
+namespace {
+
+constexpr int kStrings = 500;
+constexpr int kGlyphs = 20;
+constexpr int kDamageNumbers = 100;
+constexpr int kDamageGlyphs = 5;
+
+// Twenty-character texts, two per string, so that every frame can change every string.
+std::string text(int string, int frame, int length) {
+    std::string result;
+    for (int i = 0; i < length; ++i)
+        result += static_cast<char>('!' + (string * 7 + i * 3 + frame) % 90);
+    return result;
+}
+
+// A node in a scene with the given strings, warmed up (atlas filled, one frame drawn).
+class HudScene {
+public:
+    explicit HudScene(const std::vector<int>& lengths) {
+        FileUtils::getInstance()->setSearchPaths({"/usr/share/fonts/truetype/dejavu/"});
+        _node = LabelBatchNode::create("DejaVuSansMono.ttf", 14, 0);
+        for (size_t i = 0; i < lengths.size(); ++i) {
+            LabelBatchString* string = _node->createLabelString(0, 2);
+            string->setString(text(static_cast<int>(i), 0, lengths[i]));
+            string->setPosition(Vec2(static_cast<float>(i % 25) * 40, static_cast<float>(i / 25)));
+            _strings.push_back(string);
+            _lengths.push_back(lengths[i]);
+        }
+        // Every character the workloads use, so that later frames find them in the atlas.
+        std::u32string all;
+        for (char32_t c = '!'; c < '!' + 90; ++c)
+            all += c;
+        _node->getFontAtlas()->prepareLetterDefinitions(all);
+        drawFrame();
+        drawFrame();
+    }
+    ~HudScene() { _node->release(); }
+
+    void drawFrame() {
+        _renderer.resetStats();
+        _node->visit(&_renderer, Mat4::IDENTITY, 0);
+        _renderer.render();
+    }
+
+    LabelBatchNode* node() const { return _node; }
+    LabelBatchString* string(int i) const { return _strings[i]; }
+    int length(int i) const { return _lengths[i]; }
+    size_t drawCalls() const { return _renderer.getDrawCalls(); }
+
+private:
+    LabelBatchNode* _node;
+    std::vector<LabelBatchString*> _strings;
+    std::vector<int> _lengths;
+    Renderer _renderer;
+};
+
+std::vector<int> nameTags() {
+    return std::vector<int>(kStrings, kGlyphs);
+}
+
+std::vector<int> nameTagsAndDamage() {
+    const int tags = (kStrings * kGlyphs - kDamageNumbers * kDamageGlyphs) / kGlyphs;
+    std::vector<int> lengths(tags, kGlyphs);
+    lengths.insert(lengths.end(), kDamageNumbers, kDamageGlyphs);
+    return lengths;
+}
+
+// The naive rebuild: every old glyph leaves the node by its own child removal, new sprites
+// take their place.
+void naiveSetString(LabelBatchNode* node, std::vector<Sprite*>& glyphs, const std::string& utf8) {
+    for (Sprite* glyph : glyphs) {
+        node->removeChild(glyph);
+        glyph->release();
+    }
+    glyphs.clear();
+    FontAtlas* atlas = node->getFontAtlas();
+    float pen = 0;
+    for (char c : utf8) {
+        FontLetterDefinition letter;
+        atlas->getLetterDefinitionForChar(static_cast<char32_t>(c), letter);
+        Sprite* glyph = Sprite::createWithTexture(atlas->getTexture(letter.textureID),
+                                                  Rect(letter.U, letter.V, letter.width,
+                                                       letter.height));
+        glyph->retain();
+        glyph->setAnchorPoint(Vec2::ANCHOR_TOP_LEFT);
+        glyph->setPosition(Vec2(pen + letter.offsetX, -letter.offsetY));
+        node->addChild(glyph);
+        glyphs.push_back(glyph);
+        pen += letter.xAdvance;
+    }
+}
+
+void report(benchmark::State& state, const HudScene& scene, long allocations, long loads) {
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["drawCalls"] = static_cast<double>(scene.drawCalls());
+    state.counters["allocs/frame"] = static_cast<double>(allocations) / frames;
+    state.counters["glyphLoads/frame"] = static_cast<double>(loads) / frames;
+}
+
+template <class Change> void runFrames(benchmark::State& state, HudScene& scene, Change change) {
+    const long allocations = s_allocations.load();
+    const long loads = s_glyphLoads;
+    int frame = 0;
+    for (auto _ : state) {
+        ++frame;
+        change(frame);
+        scene.drawFrame();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+    report(state, scene, s_allocations.load() - allocations, s_glyphLoads - loads);
+}
+
+void BM_RebuildAllStrings(benchmark::State& state) {
+    HudScene scene(nameTags());
+    runFrames(state, scene, [&](int frame) {
+        for (int i = 0; i < kStrings; ++i)
+            scene.string(i)->setString(text(i, frame % 2, kGlyphs));
+    });
+}
+
+void BM_RebuildAllStringsNaive(benchmark::State& state) {
+    HudScene scene({});
+    std::vector<std::vector<Sprite*>> glyphs(kStrings);
+    for (int i = 0; i < kStrings; ++i)
+        naiveSetString(scene.node(), glyphs[i], text(i, 0, kGlyphs));
+    runFrames(state, scene, [&](int frame) {
+        for (int i = 0; i < kStrings; ++i)
+            naiveSetString(scene.node(), glyphs[i], text(i, frame % 2, kGlyphs));
+    });
+}
+
+void BM_DamageNumbers(benchmark::State& state) {
+    HudScene scene(nameTagsAndDamage());
+    const int tags = static_cast<int>(nameTagsAndDamage().size()) - kDamageNumbers;
+    runFrames(state, scene, [&](int frame) {
+        for (int i = tags; i < tags + kDamageNumbers; ++i)
+            scene.string(i)->setString(text(i, frame % 2, kDamageGlyphs));
+    });
+}
+
+void BM_DamageNumbersNaive(benchmark::State& state) {
+    HudScene scene({});
+    const std::vector<int> lengths = nameTagsAndDamage();
+    std::vector<std::vector<Sprite*>> glyphs(lengths.size());
+    for (size_t i = 0; i < lengths.size(); ++i)
+        naiveSetString(scene.node(), glyphs[i], text(static_cast<int>(i), 0, lengths[i]));
+    const size_t tags = lengths.size() - kDamageNumbers;
+    runFrames(state, scene, [&](int frame) {
+        for (size_t i = tags; i < lengths.size(); ++i)
+            naiveSetString(scene.node(), glyphs[i],
+                           text(static_cast<int>(i), frame % 2, kDamageGlyphs));
+    });
+}
+
+void BM_MoveAllStrings(benchmark::State& state) {
+    HudScene scene(nameTags());
+    runFrames(state, scene, [&](int frame) {
+        for (int i = 0; i < kStrings; ++i)
+            scene.string(i)->setPosition(Vec2(static_cast<float>(frame % 50), static_cast<float>(i)));
+    });
+}
+
+void BM_NothingChanges(benchmark::State& state) {
+    HudScene scene(nameTags());
+    runFrames(state, scene, [](int) {});
+}
+
+} // namespace
+
+BENCHMARK(BM_RebuildAllStrings)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RebuildAllStringsNaive)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DamageNumbers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DamageNumbersNaive)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MoveAllStrings)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NothingChanges)->Unit(benchmark::kMillisecond);
