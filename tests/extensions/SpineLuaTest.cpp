@@ -1,4 +1,5 @@
 #include "HostHarness.h"
+#include "LuaBasicConversions.h"
 #include "SkeletonWriter.h"
 #include "cocos2d.h"
 
@@ -260,6 +261,11 @@ TEST_F(SpineLuaTest, ModuleShapeAndRestart) {
                tostring(probe:setSkin("dark")))";
     const std::vector<std::string> expected = {"function", "function", "nil", "1", "true"};
     EXPECT_EQ(run(shape), expected);
+    // The module writes nothing to the binding type maps.
+    for (const auto& [native, lua] : g_luaType)
+        EXPECT_EQ(lua.find("spine"), std::string::npos) << native;
+    for (const auto& [name, lua] : g_typeCast)
+        EXPECT_EQ(lua.find("spine"), std::string::npos) << name;
     makeNode();
     run(R"(node:setAnimation(0, "walk", true) LuaBridgeCtl:Inst():CreateNewState())");
     EXPECT_EQ(run(shape), expected) << "the module is opened again in the fresh state";

@@ -15,14 +15,14 @@ HudTest::HudTest() {
 HudTest::~HudTest() = default;
 
 cocos2d::Color4B HudTest::Frame::at(int x, int y) const {
-    const size_t offset = (static_cast<size_t>(height - 1 - y) * width + x) * 4;
-    return cocos2d::Color4B(rgba[offset], rgba[offset + 1], rgba[offset + 2], rgba[offset + 3]);
+    const uint32_t colour = pixels.fromBottom(x, y);
+    return cocos2d::Color4B(testsupport::channel(colour, 0), testsupport::channel(colour, 1),
+                            testsupport::channel(colour, 2), testsupport::channel(colour, 3));
 }
 
 HudTest::Frame HudTest::drawFrame() {
     frame();
-    Frame drawn;
-    auto* view = static_cast<cocos2d::GLViewImpl*>(cocos2d::Director::getInstance()->getOpenGLView());
-    EXPECT_TRUE(view->readFramePixels(drawn.rgba, drawn.width, drawn.height));
+    Frame drawn{testsupport::readFrame()};
+    EXPECT_GT(drawn.pixels.width, 0);
     return drawn;
 }

@@ -4,6 +4,7 @@
 // to which HUD nodes are added; frames are stepped one at a time.
 #include "Fonts.h"
 #include "HostHarness.h"
+#include "Images.h"
 #include "cocos2d.h"
 
 #include <gtest/gtest.h>
@@ -20,13 +21,12 @@ protected:
     cocos2d::Scene* scene() const { return _scene; }
     void frame(int count = 1) { harness.stepFrame(count); }
 
-    // The frame drawn last, read back from the headless target; (x, y) in world pixels, y up.
+    // A frame read back from the headless target; (x, y) in world pixels, y up.
     struct Frame {
-        int width = 0;
-        int height = 0;
-        std::vector<unsigned char> rgba;
+        testsupport::Pixels pixels;
         cocos2d::Color4B at(int x, int y) const;
     };
+    // Draws one frame and reads it back.
     Frame drawFrame();
 
     testsupport::HostHarness harness;

@@ -3,6 +3,7 @@
 #include "HostHarness.h"
 #include "SkeletonWriter.h"
 #include "spine/SkeletonAnimation.h"
+#include "xxtea.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,20 @@ TEST_F(SkeletonFilesTest, NodesOfTheSameFilesShareOneParsedCopy) {
     EXPECT_NE(&first->getSkeleton()->data, &scaled->getSkeleton()->data);
     EXPECT_NE(first->getSkeleton(), second->getSkeleton());
     EXPECT_FLOAT_EQ(scaled->getSkeleton()->data.findBone("torso")->length, 80);
+}
+
+TEST_F(SkeletonFilesTest, SignedFilesAreReadThroughTheFileLayer) {
+    cocos2d::FileUtils::getInstance()->setXXTEAKeyAndSign("key-one!", 8, "SIGN-ONE", 8);
+    auto sign = [](const std::string& plain) {
+        const std::vector<unsigned char> cipher = cocos2d::xxtea::encrypt(
+            reinterpret_cast<const unsigned char*>(plain.data()), plain.size(), "key-one!");
+        return "SIGN-ONE" + std::string(cipher.begin(), cipher.end());
+    };
+    writeSample(sign(sampleSkeleton().text()), sign(sampleAtlas().text()));
+    auto* node =
+        spine::SkeletonAnimation::createWithFile("spine/sample.json", "spine/sample.atlas");
+    ASSERT_NE(node, nullptr);
+    EXPECT_NE(spSkeleton_findSlot(node->getSkeleton(), "hand")->attachment, nullptr);
 }
 
 TEST_F(SkeletonFilesTest, UnknownAnimationOrTrackIsLoggedAndChangesNothing) {
