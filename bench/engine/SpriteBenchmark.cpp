@@ -2,37 +2,14 @@
 // fill and batching into the null backend, so that the software rasteriser does not count.
 // References in the same run: the same frame with one draw call per sprite, and a memcpy of the
 // frame's vertex bytes.
+#include "AllocationCounter.h"
 #include "Images.h"
 #include "cocos2d.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <vector>
-
-namespace {
-std::atomic<size_t> g_allocations{0};
-} // namespace
-
-// Every allocation of the process is counted; the pairs are malloc and free underneath, which
-// the compiler cannot see across the replaced operators.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 using namespace cocos2d;
@@ -107,10 +84,10 @@ void runFrames(benchmark::State& state, bool batching, bool moving) {
     // Warm-up: buffers reach their size.
     scene.frame(moving);
     scene.frame(moving);
-    const size_t before = g_allocations.load();
+    const long before = allocationCount();
     for (auto _ : state)
         scene.frame(moving);
-    const size_t allocations = g_allocations.load() - before;
+    const long allocations = allocationCount() - before;
     state.counters["draw_calls"] = static_cast<double>(scene.renderer().getDrawCalls());
     state.counters["allocs_per_frame"] =
         static_cast<double>(allocations) / static_cast<double>(state.iterations());

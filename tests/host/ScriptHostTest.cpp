@@ -101,6 +101,17 @@ TEST(ScriptHost, AMissingOrFailingMainScriptLeavesTheHostRunning) {
     EXPECT_TRUE(failing.log().contains("main failed"));
 }
 
+// Started in a folder without the game, the client says what it did not find; looking a file up
+// to see whether it is there (the launcher file, require's candidates) says nothing.
+TEST(ScriptHost, AMissingMainScriptIsLoggedAndOptionalFilesAreNot) {
+    HostHarness host;
+    host.launch();
+    host.runLua("pcall(require, 'nowhere')");
+    EXPECT_EQ(host.log().lines(),
+              std::vector<std::string>{"fullPathForFilename: No file found at scripts/main. "
+                                       "Possible missing file."});
+}
+
 TEST(ScriptHost, RequireLooksUnderScriptsWithLuaThenLuacThenBare) {
     HostHarness host;
     host.writeLauncherFile("scripts/ui/login.lua", "return 'ui.login'");

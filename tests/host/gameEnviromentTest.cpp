@@ -73,7 +73,10 @@ TEST_F(GameEnviroment, SizesAndPoliciesAreStoredAsGiven) {
         return same, main.width, main.height, normal.width, normal.height,
                env:GetMainResolutionPolicy(), env:GetNormalResolutionPolicy())"),
               (Values{"true", "800", "0", "1280", "720", "2", "-4"}));
-    EXPECT_EQ(run("return env:GetMainDesignSize() ~= env:GetMainDesignSize()"), Values{"true"});
+    // A size read is a copy: changing it changes nothing stored.
+    EXPECT_EQ(run("local size = env:GetMainDesignSize() size.width = 1 "
+                  "return env:GetMainDesignSize().width"),
+              Values{"800"});
 }
 
 TEST_F(GameEnviroment, BadArgumentsRaiseTheirErrorsAndStoreNothing) {

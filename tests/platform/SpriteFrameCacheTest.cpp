@@ -98,7 +98,7 @@ TEST_F(SheetCache, ASheetLoadedBeforeIsNotReadAgain) {
 
 TEST_F(SheetCache, AnEncryptedSheetIsReadThroughTheFileLayer) {
     const std::string plist = SpriteSheetWriter::sample(1).plist("enc.png");
-    SpriteSheetWriter::writePng(SpriteSheetWriter::sample(1).texture(), path("enc.png"));
+    _dir.write("enc.png", testsupport::encodePng(SpriteSheetWriter::sample(1).texture()));
     auto sealed = xxtea::encrypt(reinterpret_cast<const unsigned char*>(plist.data()), plist.size(),
                                  "sheetkey");
     _dir.write("enc.plist", "SIGN" + std::string(sealed.begin(), sealed.end()));
@@ -109,7 +109,7 @@ TEST_F(SheetCache, AnEncryptedSheetIsReadThroughTheFileLayer) {
 
 TEST_F(SheetCache, BadSheetsAndTexturesRegisterNothing) {
     const std::string good = SpriteSheetWriter::sample(2).plist("t.png");
-    SpriteSheetWriter::writePng(SpriteSheetWriter::sample(2).texture(), path("t.png"));
+    _dir.write("t.png", testsupport::encodePng(SpriteSheetWriter::sample(2).texture()));
     const struct {
         const char* why;
         std::string sheet;

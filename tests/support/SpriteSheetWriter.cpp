@@ -1,7 +1,6 @@
 #include "SpriteSheetWriter.h"
 
 #include "CCFileUtils.h"
-#include "CCImage.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -65,11 +64,6 @@ Pixels sizeAround(const std::vector<PlacedFrame>& placed) {
     return image;
 }
 
-void put(Pixels& image, int x, int y, uint32_t rgba) {
-    uint8_t* texel = &image.rgba[(static_cast<size_t>(y) * image.width + x) * 4];
-    for (int c = 0; c < 4; ++c)
-        texel[c] = static_cast<uint8_t>(rgba >> (8 * c));
-}
 } // namespace
 
 SpriteSheetWriter SpriteSheetWriter::sample(int format) {
@@ -196,7 +190,7 @@ uint32_t SpriteSheetWriter::patternPixel(size_t index, const SheetFrame& frame, 
     const uint32_t r = 32 + static_cast<uint32_t>(index * 71 % 192);
     const uint32_t g = 16 + static_cast<uint32_t>(x * 223 / std::max(1, frame.width - 1));
     const uint32_t b = 16 + static_cast<uint32_t>(y * 223 / std::max(1, frame.height - 1));
-    return r | g << 8 | b << 16 | 0xFFu << 24;
+    return rgba(static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b));
 }
 
 Pixels SpriteSheetWriter::texture() const {
@@ -211,9 +205,9 @@ Pixels SpriteSheetWriter::texture() const {
                 const uint32_t colour = patternPixel(i, f, sx + f.trimLeft, sy + f.trimTop);
                 // Turned 90 degrees clockwise: the upright top-left lands top-right.
                 if (f.rotated)
-                    put(image, p.x + p.storedHeight - 1 - sy, p.y + sx, colour);
+                    image.set(p.x + p.storedHeight - 1 - sy, p.y + sx, colour);
                 else
-                    put(image, p.x + sx, p.y + sy, colour);
+                    image.set(p.x + sx, p.y + sy, colour);
             }
         }
     }
@@ -229,18 +223,9 @@ void SpriteSheetWriter::write(const std::string& basePath) const {
     if (!cocos2d::FileUtils::getInstance()->writeStringToFile(plist(textureName),
                                                               basePath + ".plist"))
         throw std::runtime_error("cannot write " + basePath + ".plist");
-    writePng(texture(), basePath + ".png");
-}
-
-void SpriteSheetWriter::writePng(const Pixels& pixels, const std::string& path) {
-    auto* image = new cocos2d::Image();
-    const bool written =
-        image->initWithRawData(pixels.rgba.data(), static_cast<ssize_t>(pixels.rgba.size()),
-                               pixels.width, pixels.height) &&
-        image->saveToFile(path, false);
-    image->release();
-    if (!written)
-        throw std::runtime_error("cannot write " + path);
+    if (!cocos2d::FileUtils::getInstance()->writeStringToFile(encodePng(texture()),
+                                                              basePath + ".png"))
+        throw std::runtime_error("cannot write " + basePath + ".png");
 }
 
 Pixels SpriteSheetWriter::untrimmed(const std::string& name) const {
@@ -254,7 +239,7 @@ Pixels SpriteSheetWriter::untrimmed(const std::string& name) const {
         image.rgba.assign(static_cast<size_t>(f.width) * f.height * 4, 0);
         for (int y = 0; y < f.height; ++y) {
             for (int x = 0; x < f.width; ++x)
-                put(image, x, y, patternPixel(i, f, x, y));
+                image.set(x, y, patternPixel(i, f, x, y));
         }
         return image;
     }

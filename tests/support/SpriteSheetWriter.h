@@ -62,8 +62,6 @@ public:
     // Writes basePath + ".plist" and the texture basePath + ".png" that it names, with their
     // folders.
     void write(const std::string& basePath) const;
-    // Writes RGBA pixels as a PNG file.
-    static void writePng(const Pixels& pixels, const std::string& path);
 
     // A frame as it looks untrimmed: the pattern of frame index inside, transparent margins.
     Pixels untrimmed(const std::string& name) const;

@@ -33,7 +33,7 @@ public:
     void setSearchResolutionsOrder(const std::vector<std::string>& order);
     const std::vector<std::string>& getSearchResolutionsOrder() const { return _resolutions; }
 
-    // The full path of the first match, or "" (misses are not remembered).
+    // The full path of the first match, or "" and a log line (misses are not remembered).
     std::string fullPathForFilename(const std::string& filename) const;
     bool isFileExist(const std::string& filename) const;
     bool isAbsolutePath(const std::string& path) const { return !path.empty() && path[0] == '/'; }
@@ -66,6 +66,8 @@ private:
 
     FileUtils();
     std::string resolveSearchPath(const std::string& searchPath) const;
+    // fullPathForFilename without the log of a miss.
+    std::string findFullPath(const std::string& filename) const;
     bool decryptIfSigned(std::vector<unsigned char>& bytes) const;
 
     std::string _defaultResRootPath;

@@ -159,6 +159,8 @@ protected:
     Vec2 _position;
     float _positionZ = 0.0f;
     float _rotation = 0.0f;
+    float _rotationCos = 1.0f;
+    float _rotationSin = 0.0f;
     Vec2 _anchorPoint;
     Size _contentSize;
     float _scaleX = 1.0f;

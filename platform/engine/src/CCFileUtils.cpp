@@ -111,6 +111,14 @@ std::string FileUtils::resolveSearchPath(const std::string& searchPath) const {
 }
 
 std::string FileUtils::fullPathForFilename(const std::string& filename) const {
+    std::string path = findFullPath(filename);
+    // A client started in the wrong folder says so instead of waiting silently.
+    if (path.empty() && !filename.empty())
+        log("fullPathForFilename: No file found at %s. Possible missing file.", filename.c_str());
+    return path;
+}
+
+std::string FileUtils::findFullPath(const std::string& filename) const {
     if (filename.empty())
         return "";
     if (isAbsolutePath(filename))
@@ -140,7 +148,7 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) const {
 }
 
 bool FileUtils::isFileExist(const std::string& filename) const {
-    return !fullPathForFilename(filename).empty();
+    return !findFullPath(filename).empty();
 }
 
 bool FileUtils::isDirectoryExist(const std::string& dirPath) const {

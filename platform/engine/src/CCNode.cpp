@@ -138,6 +138,10 @@ void Node::setRotation(float degrees) {
     if (degrees == _rotation)
         return;
     _rotation = degrees;
+    // Clockwise on screen is a negative angle in y-up space.
+    const float radians = -degrees * static_cast<float>(M_PI) / 180.0f;
+    _rotationCos = std::cos(radians);
+    _rotationSin = std::sin(radians);
     markTransformDirty();
 }
 
@@ -214,9 +218,8 @@ const Mat4& Node::getNodeToParentTransform() const {
     if (!_transformDirty)
         return _transform;
     // T(position) * R(clockwise) * S(scale) * T(-anchor), written out.
-    const float radians = -_rotation * static_cast<float>(M_PI) / 180.0f;
-    const float c = _rotation == 0.0f ? 1.0f : std::cos(radians);
-    const float s = _rotation == 0.0f ? 0.0f : std::sin(radians);
+    const float c = _rotationCos;
+    const float s = _rotationSin;
     const Vec2 anchor = getAnchorPointInPoints();
     Mat4& t = _transform;
     t = Mat4();

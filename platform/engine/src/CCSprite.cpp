@@ -161,8 +161,11 @@ void Sprite::setTexture(Texture2D* texture) {
 }
 
 void Sprite::setTexture(const std::string& filename) {
-    setTexture(Director::getInstance()->getTextureCache()->addImage(filename));
-    setTextureRect(Rect(Vec2::ZERO, _texture->getContentSize()));
+    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(filename);
+    setTexture(texture);
+    _unflippedOffsetPositionFromCenter = Vec2::ZERO;
+    // A file that does not load leaves an empty rectangle: nothing is drawn.
+    setTextureRect(texture != nullptr ? Rect(Vec2::ZERO, texture->getContentSize()) : Rect::ZERO);
 }
 
 void Sprite::updateBlendFunc() {

@@ -7,6 +7,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <unistd.h>
+
 using namespace cocos2d;
 using testing::EndsWith;
 using testsupport::HostHarness;
@@ -19,14 +22,33 @@ std::vector<std::string> values(std::initializer_list<const char*> list) {
 LuaStack* stack() {
     return LuaEngine::getInstance()->getLuaStack();
 }
+
+// What a chunk writes to standard output while it runs.
+std::string standardOutputOf(HostHarness& host, const std::string& chunk) {
+    std::fflush(stdout);
+    std::FILE* captured = std::tmpfile();
+    const int saved = ::dup(STDOUT_FILENO);
+    ::dup2(::fileno(captured), STDOUT_FILENO);
+    host.runLua(chunk);
+    std::fflush(stdout);
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    std::string text;
+    std::rewind(captured);
+    for (int c = std::fgetc(captured); c != EOF; c = std::fgetc(captured))
+        text += static_cast<char>(c);
+    std::fclose(captured);
+    return text;
+}
 } // namespace
 
-TEST(LuaStack, PrintAndReleasePrintTakeAnythingAndReturnNothing) {
+TEST(LuaStack, PrintAndReleasePrintTakeAnythingAndPrintNothing) {
     HostHarness host;
     auto result = host.runLua("return select('#', print('x', 1, nil)), "
                               "select('#', release_print({}))");
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_EQ(result.values, values({"0", "0"}));
+    EXPECT_EQ(standardOutputOf(host, "print('x', 1, nil) release_print('y') io.write('z')"), "z");
 }
 
 TEST(LuaStack, HandlerIdsCountUpAndNonFunctionsGiveZero) {

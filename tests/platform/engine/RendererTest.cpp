@@ -1,0 +1,112 @@
+#include "cocos2d.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace cocos2d;
+
+namespace {
+
+// Keeps what the renderer hands over.
+class RecordingBackend : public RenderBackend {
+public:
+    void drawBatches(const Mat4&, const V3F_C4B_T2F* vertices, size_t vertexCount,
+                     const uint16_t* indices, size_t indexCount, const Renderer::Batch* batches,
+                     size_t batchCount) override {
+        this->vertices.assign(vertices, vertices + vertexCount);
+        this->indices.assign(indices, indices + indexCount);
+        this->batches.assign(batches, batches + batchCount);
+    }
+    std::vector<V3F_C4B_T2F> vertices;
+    std::vector<uint16_t> indices;
+    std::vector<Renderer::Batch> batches;
+};
+
+V3F_C4B_T2F_Quad unitQuad() {
+    V3F_C4B_T2F_Quad quad{};
+    quad.bl.vertices = Vec3(0, 0, 0);
+    quad.br.vertices = Vec3(1, 0, 0);
+    quad.tl.vertices = Vec3(0, 1, 0);
+    quad.tr.vertices = Vec3(1, 1, 0);
+    return quad;
+}
+
+class RendererTest : public ::testing::Test {
+protected:
+    void SetUp() override { renderer.setBackend(backend); }
+
+    void addQuad(Texture2D* texture, const BlendFunc& blend = BlendFunc::ALPHA_PREMULTIPLIED,
+                 const Mat4& transform = Mat4::IDENTITY) {
+        const V3F_C4B_T2F_Quad quad = unitQuad();
+        renderer.addQuads(texture, blend, nullptr, &quad, 1, transform);
+    }
+
+    std::shared_ptr<RecordingBackend> backend = std::make_shared<RecordingBackend>();
+    Renderer renderer;
+    // Only their addresses count.
+    Texture2D* a = reinterpret_cast<Texture2D*>(0x10);
+    Texture2D* b = reinterpret_cast<Texture2D*>(0x20);
+};
+
+} // namespace
+
+TEST_F(RendererTest, ConsecutiveDrawsOfOneStateShareABatchInDrawingOrder) {
+    addQuad(a);
+    addQuad(a);
+    addQuad(b);
+    addQuad(a);
+    addQuad(a, BlendFunc::ADDITIVE);
+    renderer.render();
+    ASSERT_EQ(backend->batches.size(), 4u);
+    EXPECT_EQ(backend->batches[0].texture, a);
+    EXPECT_EQ(backend->batches[0].indexCount, 12u);
+    EXPECT_EQ(backend->batches[1].texture, b);
+    EXPECT_EQ(backend->batches[2].texture, a);
+    EXPECT_EQ(backend->batches[3].blendFunc, BlendFunc::ADDITIVE);
+    EXPECT_EQ(renderer.getDrawCalls(), 4u);
+
+    renderer.setBatchingEnabled(false);
+    addQuad(a);
+    addQuad(a);
+    renderer.render();
+    EXPECT_EQ(backend->batches.size(), 2u);
+}
+
+TEST_F(RendererTest, VerticesAreTransformedAndIndexedPerBatch) {
+    addQuad(a, BlendFunc::ALPHA_PREMULTIPLIED, Mat4::createTranslation(10, 20, 0));
+    addQuad(b, BlendFunc::ALPHA_PREMULTIPLIED, Mat4::createScale(3, 3, 1));
+    renderer.render();
+    ASSERT_EQ(backend->vertices.size(), 8u);
+    EXPECT_EQ(backend->vertices[3].vertices, Vec3(11, 20, 0)) << "br of the first quad";
+    EXPECT_EQ(backend->vertices[7].vertices, Vec3(3, 0, 0)) << "br of the second quad";
+    // Both batches index from their own first vertex.
+    const std::vector<uint16_t> quadIndices = {0, 1, 2, 3, 2, 1};
+    EXPECT_EQ(std::vector<uint16_t>(backend->indices.begin(), backend->indices.begin() + 6),
+              quadIndices);
+    EXPECT_EQ(std::vector<uint16_t>(backend->indices.begin() + 6, backend->indices.end()),
+              quadIndices);
+    EXPECT_EQ(backend->batches[1].baseVertex, 4u);
+}
+
+TEST_F(RendererTest, ABatchNeverSpansMoreVerticesThanSixteenBitIndicesReach) {
+    std::vector<V3F_C4B_T2F_Quad> quads(20000, unitQuad());
+    renderer.addQuads(a, BlendFunc::ALPHA_PREMULTIPLIED, nullptr, quads.data(), quads.size(),
+                      Mat4::IDENTITY);
+    renderer.render();
+    ASSERT_EQ(backend->batches.size(), 2u);
+    EXPECT_EQ(backend->batches[0].indexCount, 16384u * 6);
+    EXPECT_EQ(backend->batches[1].baseVertex, 16384u * 4);
+    EXPECT_EQ(backend->vertices.size(), 80000u);
+}
+
+TEST_F(RendererTest, TriangleIndicesOutsideTheirVerticesAreNotFollowed) {
+    const V3F_C4B_T2F_Quad quad = unitQuad();
+    const uint16_t indices[] = {0, 1, 2, 2, 1, 900};
+    renderer.addTriangles(a, BlendFunc::ALPHA_PREMULTIPLIED, nullptr, &quad.tl, 4, indices, 6,
+                          Mat4::IDENTITY);
+    renderer.render();
+    ASSERT_EQ(backend->indices.size(), 6u);
+    for (uint16_t index : backend->indices)
+        EXPECT_LT(index, 4u);
+}
