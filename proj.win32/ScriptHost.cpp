@@ -11,6 +11,7 @@
 #include "gameStateMgr.h"
 #include "lua_LuaSprite.h"
 #include "lua_actorCustomMoveTo.h"
+#include "lua_cocos2dx_additions.h"
 #include "lua_gameEnviroment.h"
 #include "lua_hud_module.h"
 #include "lua_lightbuffer.h"
@@ -93,6 +94,7 @@ void InitScriptHost() {
     files->setSearchPaths({files->getWritablePath() + kLauncherFolder, kLauncherFolder});
     files->setSearchResolutionsOrder({kResolutionOrder});
     InstallLuaStateAdditions();
+    install_cocos2dx_lua_additions();
     cocos2d::LuaEngine* engine = cocos2d::LuaEngine::getInstance();
     engine->addSearchPath(kScriptFolder);
     StartScripts();

@@ -4,6 +4,7 @@
 #include "LuaScriptHandlerMgr.h"
 #include "LuaStateAdditions.h"
 #include "cocos2d.h"
+#include "lua_cocos2dx_additions.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -102,6 +103,7 @@ HostHarness::HostHarness() : _clock(std::make_shared<int64_t>(1000000)) {
     cocos2d::FileUtils::getInstance()->setDefaultResourceRootPath(_root.path());
     cocos2d::ScriptHandlerMgr::destroyInstance();
     InstallLuaStateAdditions();
+    install_cocos2dx_lua_additions();
     cocos2d::LuaEngine::getInstance()->resetLuaStack();
     cocos2d::PoolManager::getInstance()->getCurrentPool()->clear();
     director->setOpenGLView(cocos2d::GLViewImpl::createHeadless("test"));

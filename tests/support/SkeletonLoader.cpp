@@ -21,12 +21,15 @@ MarkingLoader s_loader;
 
 LoadedSkeleton loadSkeleton(const SkeletonJsonWriter& skeleton, const AtlasWriter& atlas,
                             float scale) {
+    return loadSkeletonText(skeleton.text(), atlas.text(), scale);
+}
+
+LoadedSkeleton loadSkeletonText(const std::string& json, const std::string& atlasText,
+                                float scale) {
     LoadedSkeleton loaded;
-    const std::string atlasText = atlas.text();
     loaded.atlas = spAtlas_create(atlasText.data(), atlasText.size(), "", &s_loader, &loaded.error);
     if (loaded.atlas == nullptr)
         return loaded;
-    const std::string json = skeleton.text();
     loaded.data = spSkeletonJson_readSkeletonData(json.data(), json.size(), *loaded.atlas, scale,
                                                   "test", &loaded.error);
     return loaded;

@@ -20,5 +20,8 @@ struct LoadedSkeleton {
 
 LoadedSkeleton loadSkeleton(const SkeletonJsonWriter& skeleton,
                             const AtlasWriter& atlas = sampleAtlas(), float scale = 1);
+// The same from the texts of the two files.
+LoadedSkeleton loadSkeletonText(const std::string& json, const std::string& atlasText,
+                                float scale = 1);
 
 } // namespace testsupport

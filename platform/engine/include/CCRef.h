@@ -43,6 +43,8 @@ public:
     void addObject(Ref* object) { _managedObjects.push_back(object); }
     void clear();
     size_t size() const { return _managedObjects.size(); }
+    // How many releases of the object the pool holds.
+    size_t count(const Ref* object) const;
 
 private:
     std::vector<Ref*> _managedObjects;

@@ -2,6 +2,7 @@
 
 #include "CCScriptSupport.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace cocos2d {
@@ -41,6 +42,10 @@ void AutoreleasePool::clear() {
     releasing.swap(_managedObjects);
     for (Ref* object : releasing)
         object->release();
+}
+
+size_t AutoreleasePool::count(const Ref* object) const {
+    return static_cast<size_t>(std::count(_managedObjects.begin(), _managedObjects.end(), object));
 }
 
 PoolManager* PoolManager::getInstance() {

@@ -4,6 +4,7 @@
 #include "cocos2d.h"
 #include "engine_binding.h"
 #include "lua_cocos2dx_actions.h"
+#include "lua_cocos2dx_events.h"
 #include "lua_cocos2dx_nodes.h"
 #include "lua_cocos2dx_spriteframes.h"
 #include "lua_cocos2dx_textures.h"
@@ -339,6 +340,8 @@ int register_all_cocos2dx(lua_State* L) {
                               {"getDataFromFile", lua_cocos2dx_FileUtils_getDataFromFile},
                               {"getWritablePath", lua_cocos2dx_FileUtils_getWritablePath},
                               {"fullPathForFilename", lua_cocos2dx_FileUtils_fullPathForFilename}});
+
+    register_cocos2dx_events(L);
 
     tolua_endmodule(L);
     tolua_endmodule(L);

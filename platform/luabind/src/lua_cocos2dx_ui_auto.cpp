@@ -145,10 +145,49 @@ void registerText(lua_State* L) {
                          {"getTextColor", lua_cocos2dx_ui_Text_getTextColor}});
 }
 
+const BoundClass kRichText("ccui.RichText", "RichText", "lua_cocos2dx_ui_RichText_");
+
+int lua_cocos2dx_ui_RichText_create(lua_State* L) {
+    return bind(L, kRichText, __func__, [](Call& call) {
+        if (call.count() != 0)
+            return call.wrongStaticCount(0);
+        return call.returnObject(RichText::create(), kRichText.luaName());
+    });
+}
+
+// Nil when the text is not well-formed.
+int lua_cocos2dx_ui_RichText_createWithXML(lua_State* L) {
+    return bind(L, kRichText, __func__, [L](Call& call) {
+        if (call.count() != 1)
+            return call.wrongStaticCount(1);
+        std::string xml;
+        if (!luaval_to_std_string(L, 2, &xml))
+            return call.invalidArguments();
+        return call.returnObject(RichText::createWithXML(xml), kRichText.luaName());
+    });
+}
+
+int lua_cocos2dx_ui_RichText_formatText(lua_State* L) {
+    return bind(L, kRichText, __func__, [](Call& call) {
+        if (call.count() != 0)
+            return call.wrongCount(0);
+        call.object<RichText>()->formatText();
+        return call.returnSelf();
+    });
+}
+
+void registerRichText(lua_State* L) {
+    registerClass<RichText>(L, kRichText, "ccui.Widget",
+                            {{"create", lua_cocos2dx_ui_RichText_create},
+                             {"createWithXML", lua_cocos2dx_ui_RichText_createWithXML},
+                             {"formatText", lua_cocos2dx_ui_RichText_formatText}});
+}
+
 // The classes in base-first order: a class's base is registered before it.
 void (*const kClassRegistrations[])(lua_State*) = {
     registerWidget,
     registerText,
+    registerRichText,
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "LuaRegistrationHooks.h"
 #include "embedded_lua_modules.h"
+#include "lua_cocos2dx_extension_auto.hpp"
 #include "lua_cocos2dx_ui_auto.hpp"
 
 extern "C" {
@@ -105,6 +106,7 @@ void register_ui_module(lua_State* L) {
 }
 
 void register_extension_module(lua_State* L) {
+    register_all_cocos2dx_extension(L);
     cocos2d::runLuaRegistrations(cocos2d::LuaRegistrationHook::Extension, L);
 }
 

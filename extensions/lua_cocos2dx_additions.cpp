@@ -1,0 +1,103 @@
+#include "lua_cocos2dx_additions.h"
+
+#include "LuaBinding.h"
+#include "LuaRegistrationHooks.h"
+#include "cocos2d.h"
+#include "lua_cocos2dx_additions_modules.h"
+#include "ui/UIRichText.h"
+
+using namespace cocos2d;
+using namespace luabinding;
+
+namespace {
+
+const BoundClass kRef("cc.Ref", "Ref", "lua_cocos2dx_Ref_");
+const BoundClass kFileUtils("cc.FileUtils", "FileUtils", "lua_cocos2dx_FileUtils_");
+
+// With arguments it does nothing. An object that the pool already releases as often as it is
+// referenced is left alone: one more release would free it twice.
+int lua_cocos2dx_Ref_autorelease(lua_State* L) {
+    return bind(L, kRef, __func__, [](Call& call) {
+        Ref* object = call.object<Ref>();
+        if (call.count() != 0 || object == nullptr)
+            return call.returnNothing();
+        if (PoolManager::getInstance()->getCurrentPool()->count(object) >=
+            object->getReferenceCount()) {
+            log("cc.Ref:autorelease: the object is already autoreleased as often as it is "
+                "referenced");
+            return call.returnNothing();
+        }
+        object->autorelease();
+        return call.returnNothing();
+    });
+}
+
+// The file's bytes with their exact length, or nil.
+int lua_cocos2dx_FileUtils_getDataFromFileEx(lua_State* L) {
+    return bind(L, kFileUtils, __func__, [L](Call& call) {
+        std::string name;
+        if (call.count() != 1 || !luaval_to_std_string(L, 2, &name))
+            return call.wrongCount(1, CountMessage::Plain);
+        const Data data = call.object<FileUtils>()->getDataFromFileEx(name);
+        if (data.isNull())
+            lua_pushnil(L);
+        else
+            lua_pushlstring(L, reinterpret_cast<const char*>(data.getBytes()),
+                            static_cast<size_t>(data.getSize()));
+        return call.returnValues(1);
+    });
+}
+
+const BoundClass kRichText("ccui.RichText", "RichText", "lua_cocos2dx_ui_RichText_");
+
+int lua_cocos2dx_ui_RichText_setBackgroundColor(lua_State* L) {
+    return bind(L, kRichText, __func__, [L](Call& call) {
+        if (call.count() != 1)
+            return call.wrongCount(1);
+        Color3B color;
+        if (!luaval_to_color3b(L, 2, &color))
+            return call.invalidArguments();
+        call.object<ui::RichText>()->setBackgroundColor(color);
+        return call.returnSelf();
+    });
+}
+
+int lua_cocos2dx_ui_RichText_setBackgroundColorEnable(lua_State* L) {
+    return bind(L, kRichText, __func__, [L](Call& call) {
+        if (call.count() != 1)
+            return call.wrongCount(1);
+        bool enable = false;
+        if (!luaval_to_boolean(L, 2, &enable))
+            return call.invalidArguments();
+        call.object<ui::RichText>()->setBackgroundColorEnable(enable);
+        return call.returnSelf();
+    });
+}
+
+} // namespace
+
+int register_cocos2dx_additions(lua_State* L) {
+    addMethods(L, kRef.luaName(), {{"autorelease", lua_cocos2dx_Ref_autorelease}});
+    return 0;
+}
+
+int register_cocos2dx_manual_additions(lua_State* L) {
+    addMethods(L, kFileUtils.luaName(),
+               {{"getDataFromFileEx", lua_cocos2dx_FileUtils_getDataFromFileEx}});
+    return 0;
+}
+
+int register_ui_additions(lua_State* L) {
+    addMethods(L, kRichText.luaName(),
+               {{"setBackgroundColor", lua_cocos2dx_ui_RichText_setBackgroundColor},
+                {"setBackgroundColorEnable", lua_cocos2dx_ui_RichText_setBackgroundColorEnable}});
+    register_custom_view(L);
+    return 0;
+}
+
+void install_cocos2dx_lua_additions() {
+    addLuaRegistration(LuaRegistrationHook::Cocos2dx, register_cocos2dx_additions);
+    addLuaRegistration(LuaRegistrationHook::Cocos2dxManual, register_cocos2dx_manual_additions);
+    addLuaRegistration(LuaRegistrationHook::Ui, register_ui_additions);
+    addLuaRegistration(LuaRegistrationHook::Extension, register_assets_manager_ex_additions);
+}
