@@ -3,6 +3,7 @@
 #include "BuildSettings.h"
 #include "GamePeer.h"
 #include "GridMaps.h"
+#include "SpriteSheetWriter.h"
 #include "TileMapWriter.h"
 #include "netClient.h"
 #include "xxtea.h"
@@ -108,6 +109,15 @@ std::vector<std::string> launcherSeeds() {
             sealed(R"({"hwnd":"99"})")};
 }
 
+std::vector<std::string> sheetSeeds() {
+    std::vector<std::string> seeds;
+    for (int format = 0; format <= 3; ++format)
+        seeds.push_back(testsupport::SpriteSheetWriter::sample(format).plist("sheet.png"));
+    const std::string whole = seeds.back();
+    seeds.push_back(whole.substr(0, whole.size() / 2)); // cut inside a frame
+    return seeds;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -122,5 +132,6 @@ int main(int argc, char** argv) {
     writeSeeds(folder / "grid", gridSeeds());
     writeSeeds(folder / "settings", settingsSeeds());
     writeSeeds(folder / "launcher", launcherSeeds());
+    writeSeeds(folder / "sheet", sheetSeeds());
     return 0;
 }
