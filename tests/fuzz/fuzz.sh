@@ -22,7 +22,7 @@ while (($#)); do
     esac
 done
 if ((${#harnesses[@]} == 0)); then
-    harnesses=(sixbit frames tilemap grid settings launcher sheet)
+    harnesses=(sixbit frames tilemap grid settings launcher font sheet)
 fi
 
 work="$(dirname "$bin")"
