@@ -5,6 +5,7 @@
 #include "Fonts.h"
 #include "GamePeer.h"
 #include "GridMaps.h"
+#include "SpriteSheetWriter.h"
 #include "TileMapWriter.h"
 #include "netClient.h"
 
@@ -128,6 +129,15 @@ std::vector<std::string> fontSeeds() {
             std::string(1, static_cast<char>(0xC0 | 40)) + font, std::string(1, 20) + sealed(font)};
 }
 
+std::vector<std::string> sheetSeeds() {
+    std::vector<std::string> seeds;
+    for (int format = 0; format <= 3; ++format)
+        seeds.push_back(testsupport::SpriteSheetWriter::sample(format).plist("sheet.png"));
+    const std::string whole = seeds.back();
+    seeds.push_back(whole.substr(0, whole.size() / 2)); // cut inside a frame
+    return seeds;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -144,5 +154,6 @@ int main(int argc, char** argv) {
     writeSeeds(folder / "settings", settingsSeeds());
     writeSeeds(folder / "launcher", launcherSeeds());
     writeSeeds(folder / "font", fontSeeds());
+    writeSeeds(folder / "sheet", sheetSeeds());
     return 0;
 }
