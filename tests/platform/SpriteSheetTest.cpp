@@ -11,30 +11,6 @@ using testsupport::SpriteSheetWriter;
 
 namespace {
 
-SpriteSheetWriter mixedSheet(int format) {
-    SpriteSheetWriter writer(format);
-    writer.add("plain.png", 48, 32);
-    SheetFrame trimmed;
-    trimmed.name = "trimmed.png";
-    trimmed.width = 96;
-    trimmed.height = 64;
-    trimmed.trimLeft = 10;
-    trimmed.trimTop = 4;
-    trimmed.trimRight = 2;
-    trimmed.trimBottom = 12;
-    writer.add(trimmed);
-    if (format >= 2) {
-        SheetFrame rotated = trimmed;
-        rotated.name = "rotated.png";
-        rotated.height = 128;
-        rotated.rotated = true;
-        if (format == 3)
-            rotated.aliases = {"turned.png", "also.png"};
-        writer.add(rotated);
-    }
-    return writer;
-}
-
 bool parse(const std::string& text, SpriteSheet& sheet) {
     return parseSpriteSheet(text.data(), text.size(), sheet);
 }
@@ -44,7 +20,7 @@ bool parse(const std::string& text, SpriteSheet& sheet) {
 TEST(SpriteSheet, EveryFormatReadsBackWhatTheWriterLaidOut) {
     for (int format = 0; format <= 3; ++format) {
         SCOPED_TRACE(format);
-        const SpriteSheetWriter writer = mixedSheet(format);
+        const SpriteSheetWriter writer = SpriteSheetWriter::sample(format);
         SpriteSheet sheet;
         ASSERT_TRUE(parse(writer.plist("atlas.png"), sheet));
         EXPECT_EQ(sheet.format, format);
@@ -105,7 +81,7 @@ TEST(SpriteSheet, MissingOptionalEntriesTakeTheirDefaults) {
 }
 
 TEST(SpriteSheet, BrokenOrAbsurdSheetsAreRefusedAndLeaveTheResultAlone) {
-    const std::string good = mixedSheet(2).plist("atlas.png");
+    const std::string good = SpriteSheetWriter::sample(2).plist("atlas.png");
     auto frameWith = [](const std::string& entries) {
         return "<plist><dict><key>frames</key><dict><key>f</key><dict>" + entries +
                "</dict></dict><key>metadata</key><dict><key>format</key><integer>2</integer>"

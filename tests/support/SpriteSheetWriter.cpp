@@ -1,5 +1,7 @@
 #include "SpriteSheetWriter.h"
 
+#include "CCFileUtils.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
@@ -62,12 +64,31 @@ Pixels sizeAround(const std::vector<PlacedFrame>& placed) {
     return image;
 }
 
-void put(Pixels& image, int x, int y, uint32_t rgba) {
-    uint8_t* texel = &image.rgba[(static_cast<size_t>(y) * image.width + x) * 4];
-    for (int c = 0; c < 4; ++c)
-        texel[c] = static_cast<uint8_t>(rgba >> (8 * c));
-}
 } // namespace
+
+SpriteSheetWriter SpriteSheetWriter::sample(int format) {
+    SpriteSheetWriter writer(format);
+    writer.add("plain.png", 48, 32);
+    SheetFrame trimmed;
+    trimmed.name = "trimmed.png";
+    trimmed.width = 96;
+    trimmed.height = 64;
+    trimmed.trimLeft = 10;
+    trimmed.trimTop = 4;
+    trimmed.trimRight = 2;
+    trimmed.trimBottom = 12;
+    writer.add(trimmed);
+    if (format >= 2) {
+        SheetFrame rotated = trimmed;
+        rotated.name = "rotated.png";
+        rotated.height = 128;
+        rotated.rotated = true;
+        if (format == 3)
+            rotated.aliases = {"turned.png"};
+        writer.add(rotated);
+    }
+    return writer;
+}
 
 SpriteSheetWriter& SpriteSheetWriter::add(const SheetFrame& frame) {
     if (frame.width <= 0 || frame.height <= 0 || frame.trimLeft + frame.trimRight >= frame.width ||
@@ -169,7 +190,7 @@ uint32_t SpriteSheetWriter::patternPixel(size_t index, const SheetFrame& frame, 
     const uint32_t r = 32 + static_cast<uint32_t>(index * 71 % 192);
     const uint32_t g = 16 + static_cast<uint32_t>(x * 223 / std::max(1, frame.width - 1));
     const uint32_t b = 16 + static_cast<uint32_t>(y * 223 / std::max(1, frame.height - 1));
-    return r | g << 8 | b << 16 | 0xFFu << 24;
+    return rgba(static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b));
 }
 
 Pixels SpriteSheetWriter::texture() const {
@@ -184,13 +205,27 @@ Pixels SpriteSheetWriter::texture() const {
                 const uint32_t colour = patternPixel(i, f, sx + f.trimLeft, sy + f.trimTop);
                 // Turned 90 degrees clockwise: the upright top-left lands top-right.
                 if (f.rotated)
-                    put(image, p.x + p.storedHeight - 1 - sy, p.y + sx, colour);
+                    image.set(p.x + p.storedHeight - 1 - sy, p.y + sx, colour);
                 else
-                    put(image, p.x + sx, p.y + sy, colour);
+                    image.set(p.x + sx, p.y + sy, colour);
             }
         }
     }
     return image;
+}
+
+void SpriteSheetWriter::write(const std::string& basePath) const {
+    const size_t slash = basePath.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "" : basePath.substr(0, slash + 1);
+    if (!folder.empty() && !cocos2d::FileUtils::getInstance()->createDirectory(folder))
+        throw std::runtime_error("cannot create " + folder);
+    const std::string textureName = basePath.substr(folder.size()) + ".png";
+    if (!cocos2d::FileUtils::getInstance()->writeStringToFile(plist(textureName),
+                                                              basePath + ".plist"))
+        throw std::runtime_error("cannot write " + basePath + ".plist");
+    if (!cocos2d::FileUtils::getInstance()->writeStringToFile(encodePng(texture()),
+                                                              basePath + ".png"))
+        throw std::runtime_error("cannot write " + basePath + ".png");
 }
 
 Pixels SpriteSheetWriter::untrimmed(const std::string& name) const {
@@ -204,7 +239,7 @@ Pixels SpriteSheetWriter::untrimmed(const std::string& name) const {
         image.rgba.assign(static_cast<size_t>(f.width) * f.height * 4, 0);
         for (int y = 0; y < f.height; ++y) {
             for (int x = 0; x < f.width; ++x)
-                put(image, x, y, patternPixel(i, f, x, y));
+                image.set(x, y, patternPixel(i, f, x, y));
         }
         return image;
     }

@@ -44,6 +44,11 @@ class SpriteSheetWriter {
 public:
     explicit SpriteSheetWriter(int format = 2) : _format(format) {}
 
+    // A sheet of an upright 48 x 32 frame "plain.png", a trimmed 96 x 64 "trimmed.png" and,
+    // in formats 2 and 3, a trimmed 96 x 128 "rotated.png" stored turned (with the alias
+    // "turned.png" in format 3).
+    static SpriteSheetWriter sample(int format);
+
     SpriteSheetWriter& add(const SheetFrame& frame);
     SpriteSheetWriter& add(const std::string& name, int width, int height);
 
@@ -53,6 +58,10 @@ public:
     std::string plist(const std::string& textureFileName) const;
     // The whole texture: each stored part in its place, the rest transparent.
     Pixels texture() const;
+
+    // Writes basePath + ".plist" and the texture basePath + ".png" that it names, with their
+    // folders.
+    void write(const std::string& basePath) const;
 
     // A frame as it looks untrimmed: the pattern of frame index inside, transparent margins.
     Pixels untrimmed(const std::string& name) const;

@@ -44,8 +44,6 @@ public:
     // Cameras draw in ascending depth; later ones draw over earlier ones.
     void setDepth(int8_t depth);
     int8_t getDepth() const { return _depth; }
-    float getNearPlane() const { return _nearPlane; }
-    float getFarPlane() const { return _farPlane; }
 
     // Turns the camera to face target, with up as its upward direction.
     void lookAt(const Vec3& target, const Vec3& up = Vec3::UNIT_Y);
@@ -56,8 +54,6 @@ public:
 
     // A world point on the window in design units: GL convention (origin bottom-left).
     Vec2 projectGL(const Vec3& src) const;
-    // The same with the origin top-left, y down.
-    Vec2 project(const Vec3& src) const;
 
     void onEnter() override;
     void onExit() override;

@@ -60,10 +60,6 @@ struct Rect {
     bool operator==(const Rect& r) const { return origin == r.origin && size == r.size; }
     bool operator!=(const Rect& r) const { return !(*this == r); }
 
-    float getMinX() const { return origin.x; }
-    float getMaxX() const { return origin.x + size.width; }
-    float getMinY() const { return origin.y; }
-    float getMaxY() const { return origin.y + size.height; }
     bool containsPoint(const Vec2& p) const {
         return p.x >= origin.x && p.x <= origin.x + size.width && p.y >= origin.y &&
                p.y <= origin.y + size.height;

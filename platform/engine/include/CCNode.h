@@ -111,7 +111,6 @@ public:
     // Node space to parent space: translate to the position, rotate, scale, then move the
     // anchor point to the origin.
     const Mat4& getNodeToParentTransform() const;
-    Mat4 getParentToNodeTransform() const { return getNodeToParentTransform().getInversed(); }
     Mat4 getNodeToWorldTransform() const;
     Mat4 getWorldToNodeTransform() const { return getNodeToWorldTransform().getInversed(); }
     Vec2 convertToWorldSpace(const Vec2& nodePoint) const;

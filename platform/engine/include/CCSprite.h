@@ -53,7 +53,6 @@ public:
     void setSpriteFrame(const std::string& spriteFrameName);
     // The frame last set, or null.
     SpriteFrame* getSpriteFrame() const { return _spriteFrame; }
-    bool isFrameDisplayed(SpriteFrame* frame) const { return frame == _spriteFrame; }
 
     void setBlendFunc(const BlendFunc& blendFunc) { _blendFunc = blendFunc; }
     const BlendFunc& getBlendFunc() const { return _blendFunc; }
@@ -75,9 +74,6 @@ public:
     bool isFlippedX() const { return _flippedX; }
     void setFlippedY(bool flippedY);
     bool isFlippedY() const { return _flippedY; }
-
-    // The quad in node space, as drawn.
-    const V3F_C4B_T2F_Quad& getQuad() const { return _quad; }
 
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 

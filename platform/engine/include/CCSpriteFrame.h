@@ -34,7 +34,6 @@ public:
     // Null when the frame's file cannot be loaded.
     Texture2D* getTexture();
     void setTexture(Texture2D* texture);
-    const std::string& getTextureFilename() const { return _textureFilename; }
 
     const Rect& getRect() const { return _rect; }
     void setRect(const Rect& rect) { _rect = rect; }

@@ -39,16 +39,12 @@ public:
     void setAntiAliasTexParameters();
     // Nearest-texel filtering.
     void setAliasTexParameters();
-    bool isAntiAlias() const { return _antialias; }
 
     bool hasPremultipliedAlpha() const { return _hasPremultipliedAlpha; }
     PixelFormat getPixelFormat() const { return _pixelFormat; }
     int getPixelsWide() const { return _pixelsWide; }
     int getPixelsHigh() const { return _pixelsHigh; }
     const Size& getContentSize() const { return _contentSize; }
-    Size getContentSizeInPixels() const {
-        return Size(static_cast<float>(_pixelsWide), static_cast<float>(_pixelsHigh));
-    }
     // The GL name; 0 with the null renderer or before init.
     GLuint getName() const { return _name; }
 

@@ -91,11 +91,6 @@ Vec2 Camera::projectGL(const Vec3& src) const {
     return Vec2((clip.x / w + 1.0f) * 0.5f * size.width, (clip.y / w + 1.0f) * 0.5f * size.height);
 }
 
-Vec2 Camera::project(const Vec3& src) const {
-    const Vec2 gl = projectGL(src);
-    return Vec2(gl.x, Director::getInstance()->getWinSize().height - gl.y);
-}
-
 void Camera::onEnter() {
     Node::onEnter();
     _scene = getScene();

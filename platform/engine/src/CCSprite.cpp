@@ -4,6 +4,7 @@
 #include "CCGLProgramState.h"
 #include "CCRenderer.h"
 #include "CCSpriteFrame.h"
+#include "CCSpriteFrameCache.h"
 #include "CCTexture2D.h"
 #include "CCTextureCache.h"
 
@@ -96,6 +97,11 @@ Sprite* Sprite::createWithSpriteFrame(SpriteFrame* spriteFrame) {
     return nullptr;
 }
 
+Sprite* Sprite::createWithSpriteFrameName(const std::string& spriteFrameName) {
+    return createWithSpriteFrame(
+        SpriteFrameCache::getInstance()->getSpriteFrameByName(spriteFrameName));
+}
+
 bool Sprite::init() {
     return initWithTexture(nullptr, Rect::ZERO, false);
 }
@@ -179,6 +185,10 @@ void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimme
     Node::setContentSize(untrimmedSize);
     setTextureCoords(rect);
     updateVertices();
+}
+
+void Sprite::setSpriteFrame(const std::string& spriteFrameName) {
+    setSpriteFrame(SpriteFrameCache::getInstance()->getSpriteFrameByName(spriteFrameName));
 }
 
 void Sprite::setSpriteFrame(SpriteFrame* spriteFrame) {

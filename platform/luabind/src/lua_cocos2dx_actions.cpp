@@ -9,6 +9,7 @@
 
 using namespace cocos2d;
 using namespace luabinding;
+using engine_binding::arrayToObjects;
 using engine_binding::engineClass;
 
 namespace {
@@ -20,6 +21,8 @@ const BoundClass kMoveTo = engineClass("MoveTo");
 const BoundClass kDelayTime = engineClass("DelayTime");
 const BoundClass kCallFunc = engineClass("CallFunc");
 const BoundClass kSequence = engineClass("Sequence");
+const BoundClass kAnimation = engineClass("Animation");
+const BoundClass kAnimate = engineClass("Animate");
 
 // A Lua function held by an action; its id goes with the last copy of the action.
 class LuaFunction {
@@ -166,21 +169,12 @@ int lua_cocos2dx_CallFunc_create(lua_State* L) {
 
 // The actions of Sequence:create, given one by one or as one array.
 bool toActions(lua_State* L, int count, std::vector<FiniteTimeAction*>& actions) {
-    const bool asArray = count == 1 && lua_istable(L, 2);
-    const int size = asArray ? static_cast<int>(lua_objlen(L, 2)) : count;
-    for (int i = 1; i <= size; ++i) {
-        int index = i + 1;
-        if (asArray) {
-            lua_rawgeti(L, 2, i);
-            index = lua_gettop(L);
-        }
+    if (count == 1 && lua_istable(L, 2))
+        return arrayToObjects(L, 2, "cc.FiniteTimeAction", actions);
+    for (int index = 2; index <= count + 1; ++index) {
         FiniteTimeAction* action = nullptr;
-        const bool ok =
-            luaval_to_object<FiniteTimeAction>(L, index, "cc.FiniteTimeAction", &action) &&
-            action != nullptr;
-        if (asArray)
-            lua_pop(L, 1);
-        if (!ok)
+        if (!luaval_to_object<FiniteTimeAction>(L, index, "cc.FiniteTimeAction", &action) ||
+            action == nullptr)
             return false;
         actions.push_back(action);
     }
@@ -195,6 +189,134 @@ int lua_cocos2dx_Sequence_create(lua_State* L) {
         if (!toActions(L, call.count(), actions))
             return call.invalidArguments();
         return call.returnObject(Sequence::create(actions), "cc.Sequence");
+    });
+}
+
+// ---- cc.Animation
+
+int lua_cocos2dx_Animation_createWithSpriteFrames(lua_State* L) {
+    return bind(L, kAnimation, __func__, [L](Call& call) {
+        const int count = call.count();
+        if (count < 1 || count > 3)
+            return call.wrongStaticCount(3);
+        std::vector<SpriteFrame*> frames;
+        float delay = 0.0f;
+        unsigned int loops = 1;
+        if (!arrayToObjects(L, 2, "cc.SpriteFrame", frames) ||
+            (count >= 2 && !luaval_to_number(L, 3, &delay)) ||
+            (count == 3 && !luaval_to_uint32(L, 4, &loops)))
+            return call.invalidArguments();
+        return call.returnObject(Animation::createWithSpriteFrames(frames, delay, loops),
+                                 "cc.Animation");
+    });
+}
+
+int lua_cocos2dx_Animation_clone(lua_State* L) {
+    return bind(L, kAnimation, __func__, [](Call& call) {
+        if (call.count() != 0)
+            return call.wrongCount(0);
+        return call.returnObject(call.object<Animation>()->clone(), "cc.Animation");
+    });
+}
+
+int lua_cocos2dx_Animation_getDelayPerUnit(lua_State* L) {
+    return bind(L, kAnimation, __func__, [](Call& call) {
+        if (call.count() != 0)
+            return call.wrongCount(0);
+        return call.returnNumber(call.object<Animation>()->getDelayPerUnit());
+    });
+}
+
+int lua_cocos2dx_Animation_setDelayPerUnit(lua_State* L) {
+    return bind(L, kAnimation, __func__, [L](Call& call) {
+        if (call.count() != 1)
+            return call.wrongCount(1);
+        float delay = 0.0f;
+        if (!luaval_to_number(L, 2, &delay))
+            return call.invalidArguments();
+        call.object<Animation>()->setDelayPerUnit(delay);
+        return call.returnSelf();
+    });
+}
+
+int lua_cocos2dx_Animation_getLoops(lua_State* L) {
+    return bind(L, kAnimation, __func__, [](Call& call) {
+        if (call.count() != 0)
+            return call.wrongCount(0);
+        return call.returnNumber(call.object<Animation>()->getLoops());
+    });
+}
+
+int lua_cocos2dx_Animation_setLoops(lua_State* L) {
+    return bind(L, kAnimation, __func__, [L](Call& call) {
+        if (call.count() != 1)
+            return call.wrongCount(1);
+        unsigned int loops = 0;
+        if (!luaval_to_uint32(L, 2, &loops))
+            return call.invalidArguments();
+        call.object<Animation>()->setLoops(loops);
+        return call.returnSelf();
+    });
+}
+
+int lua_cocos2dx_Animation_getRestoreOriginalFrame(lua_State* L) {
+    return bind(L, kAnimation, __func__, [](Call& call) {
+        if (call.count() != 0)
+            return call.wrongCount(0);
+        return call.returnBoolean(call.object<Animation>()->getRestoreOriginalFrame());
+    });
+}
+
+int lua_cocos2dx_Animation_setRestoreOriginalFrame(lua_State* L) {
+    return bind(L, kAnimation, __func__, [L](Call& call) {
+        if (call.count() != 1)
+            return call.wrongCount(1);
+        bool restore = false;
+        if (!luaval_to_boolean(L, 2, &restore))
+            return call.invalidArguments();
+        call.object<Animation>()->setRestoreOriginalFrame(restore);
+        return call.returnSelf();
+    });
+}
+
+int lua_cocos2dx_Animation_getDuration(lua_State* L) {
+    return bind(L, kAnimation, __func__, [](Call& call) {
+        if (call.count() != 0)
+            return call.wrongCount(0);
+        return call.returnNumber(call.object<Animation>()->getDuration());
+    });
+}
+
+// ---- cc.Animate
+
+int lua_cocos2dx_Animate_create(lua_State* L) {
+    return bind(L, kAnimate, __func__, [L](Call& call) {
+        if (call.count() != 1)
+            return call.wrongStaticCount(1);
+        Animation* animation = nullptr;
+        if (!luaval_to_object<Animation>(L, 2, "cc.Animation", &animation) || animation == nullptr)
+            return call.invalidArguments();
+        return call.returnObject(Animate::create(animation), "cc.Animate");
+    });
+}
+
+int lua_cocos2dx_Animate_getAnimation(lua_State* L) {
+    return bind(L, kAnimate, __func__, [](Call& call) {
+        if (call.count() != 0)
+            return call.wrongCount(0);
+        return call.returnObject(call.object<Animate>()->getAnimation(), "cc.Animation");
+    });
+}
+
+int lua_cocos2dx_Animate_setAnimation(lua_State* L) {
+    return bind(L, kAnimate, __func__, [L](Call& call) {
+        if (call.count() != 1)
+            return call.wrongCount(1);
+        Animation* animation = nullptr;
+        if (!luaval_to_object<Animation>(L, 2, "cc.Animation", &animation) || animation == nullptr)
+            return call.invalidArguments();
+        call.object<Animate>()->setAnimation(animation);
+        return call.returnSelf();
     });
 }
 
@@ -221,4 +343,19 @@ void register_cocos2dx_actions(lua_State* L) {
                             {{"create", lua_cocos2dx_CallFunc_create}});
     registerClass<Sequence>(L, kSequence, "cc.ActionInterval",
                             {{"create", lua_cocos2dx_Sequence_create}});
+    registerClass<Animation>(
+        L, kAnimation, "cc.Ref",
+        {{"createWithSpriteFrames", lua_cocos2dx_Animation_createWithSpriteFrames},
+         {"clone", lua_cocos2dx_Animation_clone},
+         {"getDelayPerUnit", lua_cocos2dx_Animation_getDelayPerUnit},
+         {"setDelayPerUnit", lua_cocos2dx_Animation_setDelayPerUnit},
+         {"getLoops", lua_cocos2dx_Animation_getLoops},
+         {"setLoops", lua_cocos2dx_Animation_setLoops},
+         {"getRestoreOriginalFrame", lua_cocos2dx_Animation_getRestoreOriginalFrame},
+         {"setRestoreOriginalFrame", lua_cocos2dx_Animation_setRestoreOriginalFrame},
+         {"getDuration", lua_cocos2dx_Animation_getDuration}});
+    registerClass<Animate>(L, kAnimate, "cc.ActionInterval",
+                           {{"create", lua_cocos2dx_Animate_create},
+                            {"getAnimation", lua_cocos2dx_Animate_getAnimation},
+                            {"setAnimation", lua_cocos2dx_Animate_setAnimation}});
 }

@@ -6,6 +6,7 @@
 #include "lua_cocos2dx_actions.h"
 #include "lua_cocos2dx_events.h"
 #include "lua_cocos2dx_nodes.h"
+#include "lua_cocos2dx_spriteframes.h"
 #include "lua_cocos2dx_textures.h"
 
 using namespace cocos2d;
@@ -311,6 +312,7 @@ int register_all_cocos2dx(lua_State* L) {
     register_cocos2dx_textures(L);
     registerClass<FontAtlas>(L, engineClass("FontAtlas"), "cc.Ref", {});
     register_cocos2dx_actions(L);
+    register_cocos2dx_spriteframes(L);
     registerClass<GLView>(L, kGLView, "cc.Ref",
                           {{"setDesignResolutionSize", lua_cocos2dx_GLView_setDesignResolutionSize},
                            {"getDesignResolutionSize", lua_cocos2dx_GLView_getDesignResolutionSize},
