@@ -47,7 +47,8 @@ Tile* TileKeyMap::erase(int32_t key) {
     for (size_t j = (i + 1) & mask; _slots[j].tile != nullptr; j = (j + 1) & mask) {
         const size_t home = slotOf(_slots[j].key);
         // Move j into the hole unless its home lies cyclically in (hole, j].
-        const bool homeAfterHole = hole <= j ? (home > hole && home <= j) : (home > hole || home <= j);
+        const bool homeAfterHole =
+            hole <= j ? (home > hole && home <= j) : (home > hole || home <= j);
         if (!homeAfterHole) {
             _slots[hole] = _slots[j];
             hole = j;

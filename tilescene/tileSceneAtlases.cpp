@@ -63,8 +63,7 @@ void tileSceneLoader::startAtlasLoad(AtlasRecord* record) {
         });
 }
 
-void tileSceneLoader::onAtlasLoaded(const std::string& name, cocos2d::Texture2D* texture,
-                                    bool ok) {
+void tileSceneLoader::onAtlasLoaded(const std::string& name, cocos2d::Texture2D* texture, bool ok) {
     auto it = _atlases.find(name);
     if (it == _atlases.end())
         return;

@@ -13,7 +13,8 @@ tileSceneManager::DoorInfo tileSceneManager::GetDoorInfo(int32_t x, int32_t y) c
     // Column 0 and row 0 never hold a door.
     if (_mapData == nullptr || x <= 0 || y <= 0 || x >= _mapCols || y >= _mapRows)
         return info;
-    const TileInfo* cell = _mapData->GetTileInfo(static_cast<unsigned>(x), static_cast<unsigned>(y));
+    const TileInfo* cell =
+        _mapData->GetTileInfo(static_cast<unsigned>(x), static_cast<unsigned>(y));
     if (cell == nullptr)
         return info;
     info.number = cell->DoorIndex & kLow7;
@@ -87,11 +88,12 @@ void tileSceneManager::changeGateState(int32_t x, int32_t y, bool open) {
         bool passableWhenOpen;
     };
     static const Offset kGate[] = {
-        {0, 0, true},   {0, -1, true},   {-1, -1, true},  {-1, 0, true},  {-1, 1, true},
-        {-2, 0, true},  {0, -2, false},  {1, -1, false},  {1, -2, false},
+        {0, 0, true},  {0, -1, true},  {-1, -1, true}, {-1, 0, true},  {-1, 1, true},
+        {-2, 0, true}, {0, -2, false}, {1, -1, false}, {1, -2, false},
     };
     for (const Offset& cell : kGate)
-        setCellBlocked(int64_t{x} + cell.dx, int64_t{y} + cell.dy, !(open && cell.passableWhenOpen));
+        setCellBlocked(int64_t{x} + cell.dx, int64_t{y} + cell.dy,
+                       !(open && cell.passableWhenOpen));
 }
 
 void tileSceneManager::MarkCanWalk(int32_t x, int32_t y, bool canWalk) {

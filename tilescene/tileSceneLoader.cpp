@@ -117,8 +117,8 @@ void tileSceneLoader::loadTile(Tile* tile) {
 }
 
 AtlasRecord* tileSceneLoader::atlasFor(int layer, uint8_t library, int32_t index, bool& created) {
-    const uint32_t key = static_cast<uint32_t>(layer) << 24 | uint32_t{library} << 16 |
-                         static_cast<uint32_t>(index);
+    const uint32_t key =
+        static_cast<uint32_t>(layer) << 24 | uint32_t{library} << 16 | static_cast<uint32_t>(index);
     auto found = _atlasesByIndex.find(key);
     if (found != _atlasesByIndex.end())
         return found->second;

@@ -181,8 +181,8 @@ void tileSceneManager::LoadMiniTexCompleted(const std::string& mapName, Sprite* 
         sprite->setBlendFunc(BlendFunc::ALPHA_NON_PREMULTIPLIED);
         sprite->setAnchorPoint(Vec2::ANCHOR_TOP_LEFT);
         sprite->setPosition(Vec2::ZERO);
-        sprite->setContentSize(cocos2d::Size(static_cast<float>(_mapWidthPx),
-                                             static_cast<float>(_mapHeightPx)));
+        sprite->setContentSize(
+            cocos2d::Size(static_cast<float>(_mapWidthPx), static_cast<float>(_mapHeightPx)));
         if (Node* miniMap = _roots[kMiniMapNode])
             miniMap->addChild(sprite);
     }
@@ -358,9 +358,9 @@ void tileSceneManager::OnTileFilled(Tile* tile) {
         break;
     default: {
         const Vec2 offset =
-            tile->frames > 0 ? GetFrameAnimOffset(static_cast<uint8_t>(tile->library - 1),
-                                                   tile->image)
-                             : Vec2::ZERO;
+            tile->frames > 0
+                ? GetFrameAnimOffset(static_cast<uint8_t>(tile->library - 1), tile->image)
+                : Vec2::ZERO;
         const cocos2d::Size& size = sprite->getContentSize();
         if (isFlatObject(size)) {
             parent = _roots[kSmallTilesNode];
@@ -447,8 +447,7 @@ void tileSceneManager::TestInfo() const {
                 const AtlasRecord* atlas = _loader->FindAtlas(tile->atlasName);
                 if (atlas == nullptr) {
                     cocos2d::log("tile[%d, %d] %d, %d, %d can't find atlas:%s", tile->x, tile->y,
-                                 tile->layer, tile->library, tile->image,
-                                 tile->atlasName.c_str());
+                                 tile->layer, tile->library, tile->image, tile->atlasName.c_str());
                     continue;
                 }
                 if (atlas->state != AtlasRecord::kFailed && atlas->state != AtlasRecord::kInUse)

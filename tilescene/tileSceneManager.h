@@ -135,7 +135,14 @@ public:
     bool IsIgnoreAnim(const std::string& mapName) const;
 
 private:
-    enum RootSlot { kTilesNode, kSmallTilesNode, kObjectsNode, kMiniMapNode, kDebugNode, kRootCount };
+    enum RootSlot {
+        kTilesNode,
+        kSmallTilesNode,
+        kObjectsNode,
+        kMiniMapNode,
+        kDebugNode,
+        kRootCount
+    };
 
     // Calls a copy, so that a callback that replaces or drops itself keeps running.
     template <class Callback, class... Args>

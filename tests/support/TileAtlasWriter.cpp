@@ -34,8 +34,8 @@ std::string TileAtlasWriter::frameName(int layer, int library, int image) {
 }
 
 uint32_t TileAtlasWriter::colourOf(int layer, int library, int image) {
-    const uint32_t mixed = static_cast<uint32_t>((layer * 131 + library) * 65599 + image) *
-                           2654435761u;
+    const uint32_t mixed =
+        static_cast<uint32_t>((layer * 131 + library) * 65599 + image) * 2654435761u;
     return rgba(static_cast<uint8_t>(mixed >> 24), static_cast<uint8_t>(mixed >> 16),
                 static_cast<uint8_t>(mixed >> 8));
 }

@@ -14,7 +14,8 @@ namespace testsupport {
 
 class TileAtlasWriter {
 public:
-    TileAtlasWriter(int layer, int library, int index) : _layer(layer), _library(library), _index(index) {}
+    TileAtlasWriter(int layer, int library, int index)
+        : _layer(layer), _library(library), _index(index) {}
 
     // The base name, without extension.
     std::string name() const;

@@ -77,9 +77,8 @@ TEST_F(AtlasTest, AnArrivingAtlasFillsItsWaitingTilesInIdOrder) {
     loadRow({0, 1, 2, 3});
     tick();
     // Column 1 turns stale before its atlas arrives; image 2 is not in the sheet.
-    loader().SetTileIgnoredFunc([&](const Tile* tile) {
-        return tile->x == 1 || scene->IsTileIgnored(tile);
-    });
+    loader().SetTileIgnoredFunc(
+        [&](const Tile* tile) { return tile->x == 1 || scene->IsTileIgnored(tile); });
     ASSERT_TRUE(waitForSprite(3));
     EXPECT_EQ(filled, (std::vector<int>{0, 3}));
     EXPECT_TRUE(harness.log().contains("fillTile:1 1 2, error!"));

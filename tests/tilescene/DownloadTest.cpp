@@ -100,8 +100,9 @@ TEST_F(DownloadTest, AFailingDownloadIsTriedFourTimesWithTheOthersInBetween) {
     scene->LoadMap("m", "maps/a.map", "");
     loader().LoadMapData("maps/b.map", "m");
     loader().LoadMapData("maps/c.map", "m");
-    ASSERT_TRUE(tickUntil([&] { return server.requests().size() >= 6 && queued() == 0 &&
-                                       !loader().IsDownloadInFlight(); }));
+    ASSERT_TRUE(tickUntil([&] {
+        return server.requests().size() >= 6 && queued() == 0 && !loader().IsDownloadInFlight();
+    }));
     testsupport::stepFramesFor(harness, std::chrono::milliseconds(200));
     tick(5);
     const std::vector<std::string> expected = {"/maps/a.map", "/maps/b.map", "/maps/c.map",
@@ -184,8 +185,9 @@ TEST_F(DownloadTest, AnAtlasDownloadQueuedBeforeCleanupStillRunsAndLoadsNothing)
     tick(3); // the atlas batch queues both files; the sheet starts
     ASSERT_EQ(queued(), 1u);
     scene->Cleanup();
-    ASSERT_TRUE(tickUntil([&] { return server.requests().size() == 2 && queued() == 0 &&
-                                       !loader().IsDownloadInFlight(); }));
+    ASSERT_TRUE(tickUntil([&] {
+        return server.requests().size() == 2 && queued() == 0 && !loader().IsDownloadInFlight();
+    }));
     EXPECT_TRUE(loader().GetAtlases().empty());
     EXPECT_TRUE(harness.root().exists("cache/scene/smtiles/smtiles1_0.plist"));
     EXPECT_TRUE(harness.root().exists("cache/scene/smtiles/smtiles1_0.png"));

@@ -23,9 +23,10 @@ protected:
 
     // Frames of library 1 on layer 1 put straight into the cache, as a loaded atlas leaves them.
     void cacheFrames(int first, int count) {
-        Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(
-            harness.root().write("assets/plain.png", testsupport::encodePng(testsupport::solidPixels(
-                                                         48, 32, testsupport::rgba(1, 2, 3)))));
+        Texture2D* texture =
+            Director::getInstance()->getTextureCache()->addImage(harness.root().write(
+                "assets/plain.png", testsupport::encodePng(testsupport::solidPixels(
+                                        48, 32, testsupport::rgba(1, 2, 3)))));
         for (int image = first; image < first + count; ++image)
             SpriteFrameCache::getInstance()->addSpriteFrame(
                 SpriteFrame::createWithTexture(texture, Rect(0, 0, 48, 32)),

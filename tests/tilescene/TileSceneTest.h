@@ -42,9 +42,7 @@ protected:
     void drainTiles();
 
     // The tile of a cell, or null.
-    Tile* tileAt(int layer, int x, int y) const {
-        return scene->FindTile(layer, GenTileIdx(x, y));
-    }
+    Tile* tileAt(int layer, int x, int y) const { return scene->FindTile(layer, GenTileIdx(x, y)); }
 
     testsupport::HostHarness harness;
     std::unique_ptr<tileSceneManager> scene;
