@@ -142,6 +142,20 @@ void tileSceneManager::LoadMap(std::string name, std::string mapDataFile, std::s
     }
 }
 
+void tileSceneManager::LoadMapData(const std::string& mapName, const std::string& file) {
+    if (!_loader || file.empty())
+        return;
+    _mapDataFile = file;
+    _loader->LoadMapData(file, mapName);
+}
+
+void tileSceneManager::LoadMiniTex(const std::string& mapName, const std::string& file) {
+    if (!_loader || file.empty())
+        return;
+    _miniFile = file;
+    _loader->LoadMiniTex(file, mapName);
+}
+
 void tileSceneManager::destroyMapData(mapData2DTile* data) {
     // A map that an asynchronous path search still reads goes once that search is done.
     if (data != nullptr)

@@ -66,6 +66,9 @@ public:
 
     // Switches to another map: unloads the current one and asks for the new map's files.
     void LoadMap(std::string name, std::string mapDataFile, std::string miniFile);
+    // The data file or mini-map picture of a map on its own, when the file is not empty.
+    void LoadMapData(const std::string& mapName, const std::string& file);
+    void LoadMiniTex(const std::string& mapName, const std::string& file);
     bool IsExpired(const std::string& mapName) const { return mapName != _mapName; }
     // Takes the map data over (destroying it when the name has expired).
     void LoadMapDataCompleted(const std::string& mapName, mapData2DTile* data);
