@@ -21,16 +21,10 @@ protected:
             scene->LoadOneTile(1, 0, y);
     }
 
-    // Frames of library 1 on layer 1 put straight into the cache, as a loaded atlas leaves them.
+    // Frames of library 1 on layer 1 in the cache.
     void cacheFrames(int first, int count) {
-        Texture2D* texture =
-            Director::getInstance()->getTextureCache()->addImage(harness.root().write(
-                "assets/plain.png", testsupport::encodePng(testsupport::solidPixels(
-                                        48, 32, testsupport::rgba(1, 2, 3)))));
         for (int image = first; image < first + count; ++image)
-            SpriteFrameCache::getInstance()->addSpriteFrame(
-                SpriteFrame::createWithTexture(texture, Rect(0, 0, 48, 32)),
-                TileAtlasWriter::frameName(1, 1, image));
+            cacheFrame(1, 1, image);
     }
 };
 

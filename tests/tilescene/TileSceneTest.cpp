@@ -4,6 +4,7 @@
 #include "httpDownloader.h"
 
 using namespace cocos2d;
+using testsupport::TileAtlasWriter;
 
 TileSceneTest::TileSceneTest() {
     SpriteFrameCache::destroyInstance();
@@ -43,6 +44,22 @@ void TileSceneTest::setSplits(int split) {
         for (int library = 0; library <= 20; ++library)
             loader().SetAtlasSplit(layer, static_cast<uint8_t>(library), split);
     }
+}
+
+void TileSceneTest::cacheFrame(int layer, int library, int image, int width, int height) {
+    // A texture of the frame's own colour.
+    const std::string name = TileAtlasWriter::frameName(layer, library, image);
+    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(harness.root().write(
+        "assets/frames/" + name, testsupport::encodePng(testsupport::solidPixels(
+                                     96, 128, TileAtlasWriter::colourOf(layer, library, image)))));
+    SpriteFrameCache::getInstance()->addSpriteFrame(
+        SpriteFrame::createWithTexture(texture, Rect(0, 0, width, height)), name);
+}
+
+void TileSceneTest::setWindow(float width, float height) {
+    GLView* view = Director::getInstance()->getOpenGLView();
+    view->setFrameSize(width, height);
+    view->setDesignResolutionSize(width, height, ResolutionPolicy::EXACT_FIT);
 }
 
 void TileSceneTest::loadMap(const std::string& name, const testsupport::TileMapWriter& map) {

@@ -31,6 +31,10 @@ protected:
     void loadMap(const std::string& name, const testsupport::TileMapWriter& map);
     // Every atlas of one split for libraries 0 to 20 on every layer.
     void setSplits(int split);
+    // A frame of the image put straight into the cache, as a loaded atlas leaves it.
+    void cacheFrame(int layer, int library, int image, int width = 48, int height = 32);
+    // The window (and design) size the view works with.
+    void setWindow(float width, float height);
 
     tileSceneLoader& loader() { return *scene->GetLoader(); }
     void tick(int count = 1);
