@@ -5,6 +5,7 @@
 #include <cmath>
 
 using namespace cocos2d;
+using testsupport::TileAtlasWriter;
 using testsupport::TileMapWriter;
 
 namespace {
@@ -182,6 +183,47 @@ TEST_F(PlacementTest, ATileFilledWithoutItsRootNodeKeepsItsSprite) {
     EXPECT_EQ(tile->sprite->getReferenceCount(), 1u);
     scene->UnloadAll();
     EXPECT_EQ(loader().GetSpritePoolSize(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PlacementTest, AFrameShowsTheThreeLayersInTheirOrder) {
+    TileMapWriter map(4, 4, 2);
+    map.cell(0, 0).BkImg = 1; // a background of 2 x 2 cells
+    map.cell(1, 0).MidImg = 1;
+    map.cell(2, 0).MidImg = 1;
+    map.cell(1, 1).FrImg = 1; // standing: reaches up over (1, 0)
+    map.cell(0, 1).FrImg = 2; // flat: among the small tiles
+    cacheFrame(0, 1, 0, 96, 64);
+    cacheFrame(1, 1, 0);
+    cacheFrame(2, 1, 0, 48, 64);
+    cacheFrame(2, 1, 1);
+    loadMap("drawn", map);
+    scene->LoadTilesInRect(Rect(0, 0, 3, 3));
+    scene->LoadObjsInRect(Rect(0, 0, 3, 3));
+    tick();
+    // Row 0 of the map at the top of the frame.
+    const float top = Director::getInstance()->getWinSize().height;
+    for (Node* root : {tilesNode, smallTilesNode, objectsNode})
+        root->setPositionY(top);
+    harness.stepFrame();
+    const testsupport::Pixels frame = testsupport::readFrame();
+    ASSERT_GT(frame.width, 0);
+    struct Case {
+        int x, y;
+        uint32_t colour;
+    };
+    const Case cases[] = {
+        {0, 0, TileAtlasWriter::colourOf(0, 1, 0)}, {1, 0, TileAtlasWriter::colourOf(2, 1, 0)},
+        {0, 1, TileAtlasWriter::colourOf(2, 1, 1)}, {1, 1, TileAtlasWriter::colourOf(2, 1, 0)},
+        {2, 0, TileAtlasWriter::colourOf(1, 1, 0)},
+    };
+    for (const Case& c : cases) {
+        // The centre of the cell, rows counted from the top of the frame.
+        EXPECT_EQ(frame.at(c.x * 48 + 24, c.y * 32 + 16), c.colour) << c.x << "," << c.y;
+    }
 }
 
 } // namespace
