@@ -1,3 +1,4 @@
+#include "LiteralTileScene.h"
 #include "TileSceneTest.h"
 
 #include <map>
@@ -232,6 +233,52 @@ TEST_F(StreamingTest, AfterAnyWalkTheLoadedTilesAreThoseOfTheCurrentRectangles) 
         expectView("step " + std::to_string(step));
         if (HasFailure())
             return;
+    }
+}
+
+TEST_F(StreamingTest, AWalkLoadsAndPlacesTheTilesOfTheLiteralStreaming) {
+    loadDense(80, 70);
+    setSplits(1000);
+    cacheFrame(0, 1, 0, 96, 64);
+    cacheFrame(1, 1, 0);
+    cacheFrame(2, 1, 0, 48, 80);
+    Node* literalNodes[3];
+    for (Node*& node : literalNodes) {
+        node = Node::create();
+        running->addChild(node);
+    }
+    testsupport::LiteralTileScene literal(scene->GetMapData2DPtr(), literalNodes[0],
+                                          literalNodes[1], literalNodes[2]);
+    for (int layer = 0; layer < 3; ++layer)
+        literal.SetAtlasSplit(layer, 1, 1000);
+    std::mt19937 random(777);
+    float x = 1500;
+    float y = -1000;
+    for (int step = 0; step < 200; ++step) {
+        if (random() % 20 == 0) {
+            x = static_cast<float>(random() % 4000);
+            y = -static_cast<float>(random() % 2400);
+        } else {
+            x += static_cast<float>(static_cast<int>(random() % 121) - 60);
+            y += static_cast<float>(static_cast<int>(random() % 81) - 40);
+        }
+        follow(x, y);
+        tick();
+        literal.followPlayer(Vec2(x, y));
+        literal.Tick();
+        for (int layer = 0; layer < 3; ++layer) {
+            ASSERT_EQ(scene->GetTileCount(layer), literal.layer(layer).size()) << step;
+            for (const auto& [key, expected] : literal.layer(layer)) {
+                const Tile* tile = scene->FindTile(layer, key);
+                ASSERT_NE(tile, nullptr) << step;
+                ASSERT_EQ(tile->sprite == nullptr, expected->sprite == nullptr) << step;
+                if (tile->sprite == nullptr)
+                    continue;
+                EXPECT_EQ(tile->sprite->getPosition(), expected->sprite->getPosition());
+                EXPECT_EQ(tile->sprite->getLocalZOrder(), expected->sprite->getLocalZOrder());
+            }
+        }
+        harness.stepFrame();
     }
 }
 
