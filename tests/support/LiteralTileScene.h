@@ -45,6 +45,7 @@ public:
     // The tile batch and the expiry sweep (every 10th tick) of the loader.
     void Tick();
     void LoadOneTile(int layer, int32_t x, int32_t y);
+    void UnloadOneTile(int layer, int32_t x, int32_t y) { unloadOne(layer, x << 16 | y); }
     void UnloadAllTile(int layer);
     const std::map<int32_t, Tile*>& layer(int index) const { return _layers[index]; }
     size_t queuedTiles() const { return _tileQueue.size(); }
