@@ -40,8 +40,11 @@ private:
     int _id;
 };
 
-// The manager again: a script callback run inside a method clears the Lua stack, self with it.
+// Self, or the manager pushed again when a script callback run inside the method cleared the
+// Lua stack, self with it.
 Reply returnManager(const Call& call, tileSceneManager* manager) {
+    if (lua_gettop(call.state()) >= 1)
+        return call.returnSelf();
     return call.returnObject(manager, kManager.luaName());
 }
 

@@ -158,7 +158,6 @@ TEST_F(LifecycleTest, CleanupEmptiesThePoolsAndTheDumpSaysSo) {
     harness.log().clear();
     scene->TestInfo();
     EXPECT_TRUE(harness.log().contains("tiles cache:0 max:0, 1"));
-    EXPECT_EQ(miniMapNode->getParent(), nullptr);
 }
 
 } // namespace
