@@ -266,6 +266,17 @@ void BM_OneCellPerFrame_Literal(benchmark::State& state) {
     walkFrames<LiteralScene>(state, 48);
 }
 
+// Not a tile scene cost: the engine's visit, child sort and batching of the view's sprites.
+void BM_DrawTheView(benchmark::State& state) {
+    TileScene scene;
+    scene.step(Vec2(24000, -16000));
+    scene.drain();
+    for (auto _ : state)
+        scene.roots.draw();
+    state.counters["sprites"] = static_cast<double>(scene.tiles());
+    Engine::get().harness.stepFrame();
+}
+
 // B3: a teleport across the map; the queue then drains at 180 tiles per tick.
 void BM_Teleport(benchmark::State& state) {
     TileScene scene;
@@ -393,6 +404,7 @@ BENCHMARK(BM_OneCellPerFrame_Literal)
     ->Iterations(2000)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawTheView)->Iterations(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Teleport)->Iterations(50)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FullTileBatch)->Iterations(2000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FullTileBatch_Literal)
