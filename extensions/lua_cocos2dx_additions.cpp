@@ -74,10 +74,86 @@ int lua_cocos2dx_ui_RichText_setBackgroundColorEnable(lua_State* L) {
     });
 }
 
+const BoundClass kActionShake("cc.ActionShake", "ActionShake", "lua_cocos2dx_ActionShake_");
+const BoundClass kGLView("cc.GLView", "GLView", "lua_cocos2dx_GLView_");
+
+int lua_cocos2dx_ActionShake_constructor(lua_State* L) {
+    return bind(L, kActionShake, __func__, [L](Call& call) {
+        if (call.count() != 0)
+            return call.wrongCount(0);
+        auto* action = new ActionShake();
+        action->autorelease();
+        toluafix_pushusertype_ccobject(L, static_cast<int>(action->_ID), &action->_luaID, action,
+                                       kActionShake.luaName());
+        return call.returnValues(1);
+    });
+}
+
+// The duration and one strength for both axes, or one strength per axis.
+int lua_cocos2dx_ActionShake_create(lua_State* L) {
+    return bind(L, kActionShake, __func__, [L](Call& call) {
+        const int count = call.count();
+        if (count != 2 && count != 3)
+            return call.wrongStaticCount(3);
+        float numbers[3] = {};
+        for (int i = 0; i < count; ++i) {
+            if (!luaval_to_number(L, i + 2, &numbers[i]))
+                return call.invalidArguments();
+        }
+        ActionShake* action = count == 2 ? ActionShake::create(numbers[0], numbers[1])
+                                         : ActionShake::create(numbers[0], numbers[1], numbers[2]);
+        return call.returnObject(action, kActionShake.luaName());
+    });
+}
+
+int lua_cocos2dx_ActionShake_initWithDuration(lua_State* L) {
+    return bind(L, kActionShake, __func__, [L](Call& call) {
+        if (call.count() != 3)
+            return call.wrongCount(3);
+        float duration = 0;
+        float strengthX = 0;
+        float strengthY = 0;
+        if (!luaval_to_number(L, 2, &duration) || !luaval_to_number(L, 3, &strengthX) ||
+            !luaval_to_number(L, 4, &strengthY))
+            return call.invalidArguments();
+        return call.returnBoolean(
+            call.object<ActionShake>()->initWithDuration(duration, strengthX, strengthY));
+    });
+}
+
+// Arguments are not looked at.
+int lua_cocos2dx_GLView_setFullscreen(lua_State* L) {
+    return bind(L, kGLView, __func__, [](Call& call) {
+        call.object<GLView>()->setFullscreen();
+        return call.returnSelf();
+    });
+}
+
+int lua_cocos2dx_GLView_setViewNameAsAppName(lua_State* L) {
+    return bind(L, kGLView, __func__, [](Call& call) {
+        call.object<GLView>()->setViewNameAsAppName();
+        return call.returnSelf();
+    });
+}
+
 } // namespace
 
 int register_cocos2dx_additions(lua_State* L) {
+    tolua_open(L);
+    tolua_module(L, nullptr, 0);
+    tolua_beginmodule(L, nullptr);
+    tolua_module(L, "cc", 0);
+    tolua_beginmodule(L, "cc");
+    registerClass<ActionShake>(L, kActionShake, "cc.ActionInterval",
+                               {{"new", lua_cocos2dx_ActionShake_constructor},
+                                {"initWithDuration", lua_cocos2dx_ActionShake_initWithDuration},
+                                {"create", lua_cocos2dx_ActionShake_create}});
+    tolua_endmodule(L);
+    tolua_endmodule(L);
     addMethods(L, kRef.luaName(), {{"autorelease", lua_cocos2dx_Ref_autorelease}});
+    addMethods(L, kGLView.luaName(),
+               {{"setViewNameAsAppName", lua_cocos2dx_GLView_setViewNameAsAppName},
+                {"setFullscreen", lua_cocos2dx_GLView_setFullscreen}});
     return 0;
 }
 

@@ -1,4 +1,5 @@
 #include "HostHarness.h"
+#include "cocos2d.h"
 #include "tolua_fix.h"
 #include "ui/UIRichText.h"
 
@@ -95,6 +96,65 @@ TEST(EngineAdditionsLua, RichTextBackgroundSettersReturnTheObject) {
         EXPECT_FALSE(result.ok) << c.chunk;
         EXPECT_NE(result.error.find(c.error), std::string::npos) << result.error;
     }
+}
+
+TEST(EngineAdditionsLua, ActionShakeIsAnIntervalActionMadeFromTwoOrThreeNumbers) {
+    HostHarness host;
+    EXPECT_EQ(
+        host.runLuaValues(R"(
+        local two = cc.ActionShake:create(0.5, 4)
+        local three = cc.ActionShake:create(0.5, 4, 2)
+        local made = cc.ActionShake:new()
+        return tolua.type(two), tolua.type(three), two:getDuration(), tolua.type(made),
+               made:initWithDuration(1, 2, 3), made:initWithDuration(-1, 2, 3))"),
+        (Values{"cc.ActionShake", "cc.ActionShake", "0.5", "cc.ActionShake", "true", "false"}));
+    host.runLuaValues("cc.Director:getInstance():runWithScene(cc.Scene:create())");
+    host.stepFrame();
+    EXPECT_EQ(host.runLuaValues(R"(
+        NODE = cc.Node:create()
+        cc.Director:getInstance():getRunningScene():addChild(NODE)
+        NODE:setPosition(10, 20)
+        NODE:runAction(cc.ActionShake:create(0.1, 5))
+        return NODE:getNumberOfRunningActions())"),
+              Values{"1"});
+    host.stepFrame(12);
+    EXPECT_EQ(host.runLuaValues("return NODE:getNumberOfRunningActions(), NODE:getPosition()"),
+              (Values{"0", "10", "20"}))
+        << "back at its start when done";
+
+    struct Case {
+        const char* chunk;
+        const char* error;
+    };
+    for (const Case& c : {
+             Case{"cc.ActionShake:create(1)",
+                  "cc.ActionShake:create has wrong number of arguments: 1, was expecting 3\n "},
+             Case{"cc.ActionShake:create(1, 2, 3, 4)",
+                  "cc.ActionShake:create has wrong number of arguments: 4, was expecting 3\n "},
+             Case{"cc.ActionShake:create(1, 'x')",
+                  "invalid arguments in function 'lua_cocos2dx_ActionShake_create'"},
+             Case{"cc.ActionShake:new(1)", "cc.ActionShake:ActionShake has wrong number of "
+                                           "arguments: 1, was expecting 0 \n"},
+             Case{"cc.ActionShake:new():initWithDuration(1, 2)",
+                  "cc.ActionShake:initWithDuration has wrong number of arguments: 2, was "
+                  "expecting 3 \n"},
+             Case{"cc.ActionShake:new():initWithDuration(1, 2, {})",
+                  "invalid arguments in function 'lua_cocos2dx_ActionShake_initWithDuration'"},
+         }) {
+        auto result = host.runLua(c.chunk);
+        EXPECT_FALSE(result.ok) << c.chunk;
+        EXPECT_NE(result.error.find(c.error), std::string::npos) << result.error;
+    }
+}
+
+TEST(EngineAdditionsLua, WindowExtrasCheckNothingAndReturnTheView) {
+    HostHarness host;
+    EXPECT_EQ(host.runLuaValues(R"(
+        local view = cc.Director:getInstance():getOpenGLView()
+        return view:setViewNameAsAppName(1, 2) == view, view:setFullscreen('any') == view)"),
+              (Values{"true", "true"}));
+    EXPECT_EQ(cocos2d::Director::getInstance()->getOpenGLView()->getViewName(),
+              program_invocation_short_name);
 }
 
 } // namespace
