@@ -119,6 +119,7 @@ int main(int argc, char** argv) {
     writeSeeds(folder / "sixbit", sixBitSeeds());
     writeSeeds(folder / "frames", frameSeeds());
     writeSeeds(folder / "tilemap", tileMapSeeds());
+    writeSeeds(folder / "tilescene", tileMapSeeds());
     writeSeeds(folder / "grid", gridSeeds());
     writeSeeds(folder / "settings", settingsSeeds());
     writeSeeds(folder / "launcher", launcherSeeds());
