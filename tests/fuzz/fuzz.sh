@@ -22,7 +22,7 @@ while (($#)); do
     esac
 done
 if ((${#harnesses[@]} == 0)); then
-    harnesses=(sixbit frames tilemap tilescene grid settings launcher)
+    harnesses=(sixbit frames tilemap tilescene grid settings launcher font)
 fi
 
 work="$(dirname "$bin")"

@@ -36,8 +36,9 @@ bool Manifest::parseFile(const std::string& path) {
 }
 
 bool Manifest::parseJSONString(const std::string& json) {
+    // Iterative parsing: a server's manifest nested however deeply must not exhaust the stack.
     rapidjson::Document document;
-    document.Parse(json.data(), json.size());
+    document.Parse<rapidjson::kParseIterativeFlag>(json.data(), json.size());
     if (document.HasParseError() || !document.IsObject())
         return false;
 
