@@ -20,6 +20,7 @@
 #include "lua_network_ctl.h"
 #include "lua_scene_module.h"
 #include "lua_spine.h"
+#include "lua_tile_scene_manager.h"
 #include "lua_tools_ui.h"
 #include "lua_update_ctl.h"
 #include "lua_userdata.h"
@@ -60,6 +61,7 @@ const RegistrationStep kRegistrationSteps[] = {
     {kBlock, {lua_register_UserData}},
     {kBlock, {lua_register_LuaBridgeCtl}},
     {kFunction, {register_all_mmorpg_scene_module}},
+    {kBlock, {lua_register_mmorpg_tile_scene_manager_tileSceneManager}},
     {kBlock, {lua_register_httpDownloader}},
     {kBlock, {lua_register_gameEnviroment}},
     {kBlock, {lua_register_NativeBridgeCtl}},

@@ -7,6 +7,8 @@ namespace cocos2d {
 class Sprite;
 }
 
+class AtlasRecord;
+
 // Cells of the tile scene are 48 x 32 pixels; cell (x, y) has its top-left corner at world
 // (x * 48, -y * 32): map rows grow downward, world y grows upward.
 constexpr int kCellWidth = 48;
@@ -42,6 +44,11 @@ struct Tile {
     cocos2d::Sprite* sprite = nullptr;
     bool active = false;
     bool queued = false;
+
+    // The atlas record whose list holds the tile, and its neighbours there.
+    AtlasRecord* atlas = nullptr;
+    Tile* atlasPrev = nullptr;
+    Tile* atlasNext = nullptr;
 };
 
 // Serial numbers of handed-out tiles: 1 to 4294967294, then 1 again.

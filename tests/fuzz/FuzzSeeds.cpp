@@ -149,6 +149,7 @@ int main(int argc, char** argv) {
     writeSeeds(folder / "sixbit", sixBitSeeds());
     writeSeeds(folder / "frames", frameSeeds());
     writeSeeds(folder / "tilemap", tileMapSeeds());
+    writeSeeds(folder / "tilescene", tileMapSeeds());
     writeSeeds(folder / "grid", gridSeeds());
     writeSeeds(folder / "chunkgrid", chunkGridSeeds());
     writeSeeds(folder / "settings", settingsSeeds());

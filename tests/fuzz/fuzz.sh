@@ -22,7 +22,7 @@ while (($#)); do
     esac
 done
 if ((${#harnesses[@]} == 0)); then
-    harnesses=(sixbit frames tilemap grid chunkgrid settings launcher font sheet)
+    harnesses=(sixbit frames tilemap grid chunkgrid settings launcher font sheet tilescene)
 fi
 
 work="$(dirname "$bin")"

@@ -1,0 +1,142 @@
+// The loader's atlases: loading them, filling their waiting tiles, and freeing them 90 s after
+// their last tile went.
+#include "CCDirector.h"
+#include "CCFileUtils.h"
+#include "CCSpriteFrameCache.h"
+#include "CCTexture2D.h"
+#include "CCTextureCache.h"
+#include "tileSceneLoader.h"
+
+#include <algorithm>
+
+namespace {
+std::string sheetOf(const std::string& name) {
+    return name + ".plist";
+}
+std::string textureOf(const std::string& name) {
+    return name + ".png";
+}
+} // namespace
+
+const AtlasRecord* tileSceneLoader::FindAtlas(const std::string& name) const {
+    auto it = _atlases.find(name);
+    return it != _atlases.end() ? it->second.get() : nullptr;
+}
+
+void tileSceneLoader::reloadAtlas(const std::string& name) {
+    auto it = _atlases.find(name);
+    if (it != _atlases.end())
+        loadAtlas(it->second.get());
+}
+
+void tileSceneLoader::loadAtlas(AtlasRecord* record) {
+    if (record == nullptr || record->name.empty())
+        return;
+    cocos2d::FileUtils* files = cocos2d::FileUtils::getInstance();
+    const std::string sheet = sheetOf(record->name);
+    const std::string texture = textureOf(record->name);
+    const bool hasSheet = files->isFileExist(sheet);
+    const bool hasTexture = files->isFileExist(texture);
+    // Each file is fetched at most once in the life of a record.
+    if (!hasSheet && !record->plistRequested) {
+        record->plistRequested = true;
+        queueDownload(sheet, record->name, DownloadDesc::kAtlasSheet);
+    }
+    if (!hasTexture && !record->pngRequested) {
+        record->pngRequested = true;
+        queueDownload(texture, record->name, DownloadDesc::kAtlasTexture);
+    }
+    if (hasSheet && hasTexture) {
+        record->state = AtlasRecord::kLoading;
+        startAtlasLoad(record);
+    }
+}
+
+void tileSceneLoader::startAtlasLoad(AtlasRecord* record) {
+    ++record->loadsUnderWay;
+    std::weak_ptr<tileSceneLoader*> self = _self;
+    const std::string name = record->name;
+    cocos2d::SpriteFrameCache::getInstance()->addSpriteFramesWithFileAsync(
+        sheetOf(name), textureOf(name), [self, name](cocos2d::Texture2D* texture, bool ok) {
+            if (std::shared_ptr<tileSceneLoader*> loader = self.lock())
+                (*loader)->onAtlasLoaded(name, texture, ok);
+        });
+}
+
+void tileSceneLoader::onAtlasLoaded(const std::string& name, cocos2d::Texture2D* texture, bool ok) {
+    auto it = _atlases.find(name);
+    if (it == _atlases.end())
+        return;
+    AtlasRecord* record = it->second.get();
+    if (record->loadsUnderWay > 0)
+        --record->loadsUnderWay;
+    // A bad file is removed, so that the next load finds it missing and fetches it again.
+    if (texture == nullptr) {
+        record->state = AtlasRecord::kFailed;
+        removeLocalFile(textureOf(name));
+    }
+    if (!ok) {
+        record->state = AtlasRecord::kFailed;
+        removeLocalFile(sheetOf(name));
+    }
+    if (texture == nullptr || !ok)
+        return;
+    texture->setAntiAliasTexParameters();
+    record->state = AtlasRecord::kIdle;
+    record->releaseTime = static_cast<uint32_t>(now());
+    // Waiting tiles in ascending (signed) id order; stale ones stay listed without a sprite.
+    _fillOrder.clear();
+    for (Tile* tile = record->firstTile(); tile != nullptr; tile = AtlasRecord::nextTile(tile))
+        _fillOrder.push_back(tile);
+    std::stable_sort(_fillOrder.begin(), _fillOrder.end(), [](const Tile* a, const Tile* b) {
+        return static_cast<int32_t>(a->id) < static_cast<int32_t>(b->id);
+    });
+    for (Tile* tile : _fillOrder) {
+        if (_tileIgnored && !_tileIgnored(tile) && fillTile(tile, nullptr))
+            record->state = AtlasRecord::kInUse;
+    }
+}
+
+void tileSceneLoader::expireAtlases(int64_t t) {
+    const uint32_t seconds = static_cast<uint32_t>(t);
+    for (auto it = _atlases.begin(); it != _atlases.end(); ++it) {
+        AtlasRecord* record = it->second.get();
+        // A record that its queue entry or a load under way will look for again stays.
+        if (record->state != AtlasRecord::kIdle || record->inAtlasQueue ||
+            record->loadsUnderWay > 0)
+            continue;
+        if (static_cast<int32_t>(seconds - record->releaseTime) >=
+            static_cast<int32_t>(kAtlasExpirySeconds)) {
+            removeAtlas(record);
+            eraseAtlas(it);
+            return;
+        }
+    }
+}
+
+void tileSceneLoader::removeAtlas(AtlasRecord* record) {
+    if (record == nullptr || record->name.empty())
+        return;
+    cocos2d::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(sheetOf(record->name));
+    cocos2d::Director::getInstance()->getTextureCache()->removeTextureForKey(
+        textureOf(record->name));
+}
+
+void tileSceneLoader::eraseAtlas(std::map<std::string, std::unique_ptr<AtlasRecord>>::iterator it) {
+    AtlasRecord* record = it->second.get();
+    // Tiles the manager still holds stay with it, without a sprite from this atlas.
+    while (Tile* tile = record->firstTile()) {
+        record->removeTile(tile);
+        letGo(tile);
+    }
+    _atlasesByIndex.erase(record->indexKey);
+    _atlases.erase(it);
+}
+
+void tileSceneLoader::removeAllAtlases() {
+    while (!_atlases.empty()) {
+        auto it = _atlases.begin();
+        removeAtlas(it->second.get());
+        eraseAtlas(it);
+    }
+}
