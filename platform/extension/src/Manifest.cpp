@@ -37,7 +37,8 @@ bool Manifest::parseFile(const std::string& path) {
 
 bool Manifest::parseJSONString(const std::string& json) {
     rapidjson::Document document;
-    document.Parse(json.data(), json.size());
+    // Iterative: a manifest from the server nested deep enough would exhaust the stack.
+    document.Parse<rapidjson::kParseIterativeFlag>(json.data(), json.size());
     if (document.HasParseError() || !document.IsObject())
         return false;
 

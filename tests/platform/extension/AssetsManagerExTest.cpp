@@ -326,6 +326,12 @@ TEST_F(AssetsManagerExTest, CheckOutcomesAreReportedFromTheFrameLoop) {
          Code::ERROR_DOWNLOAD_MANIFEST},
         {"manifest broken", [&] { server.serve("/project.manifest", "{\"assets\": "); },
          Code::ERROR_PARSE_MANIFEST},
+        {"manifest nested a million deep",
+         [&] {
+             server.serve("/project.manifest",
+                          "{\"assets\": " + std::string(1000000, '[') + std::string(1000000, ']'));
+         },
+         Code::ERROR_PARSE_MANIFEST},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
