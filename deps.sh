@@ -10,6 +10,7 @@ packages=(
     libstb-dev libpugixml-dev libglm-dev libminizip-dev
     libgl1-mesa-dri libegl1 libegl-mesa0 libgles-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
+    clang libclang-rt-14-dev llvm
 )
 
 missing=()

@@ -1,7 +1,21 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test.
+# Installs what is missing, builds, and runs every test: once in build/ and once more in
+# build-asan/, the sanitizer build (AddressSanitizer with leak checking, UndefinedBehaviorSanitizer),
+# where any finding fails the test that shows it. The two runs go side by side.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./build.sh
-cd build
-ctest --output-on-failure -j"$(nproc)" "$@"
+if command -v ccache >/dev/null; then
+    export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+fi
+CC=clang CXX=clang++ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCLIENT_SANITIZE=ON
+cmake --build build-asan -j"$(nproc)"
+
+status=0
+(cd build-asan && ctest --output-on-failure -j"$(nproc)" "$@" >ctest.log 2>&1) &
+sanitized=$!
+(cd build && ctest --output-on-failure -j"$(nproc)" "$@") || status=1
+wait "$sanitized" || status=1
+echo "== under the sanitizers (build-asan/)"
+cat build-asan/ctest.log
+exit "$status"

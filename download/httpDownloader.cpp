@@ -84,7 +84,7 @@ httpDownloader::~httpDownloader() {
 void httpDownloader::reset() {
     _downloader.reset();
     const DownloaderHints hints{1, static_cast<uint32_t>(_timeoutSeconds > 0 ? _timeoutSeconds : 0),
-                                kTemporarySuffix};
+                                kTemporarySuffix, kMaxDownloadBytes, kLowSpeedLimit};
     _downloader = std::make_unique<Downloader>(hints);
     _downloader->onTaskError = [this](const DownloadTask& task, int, int, const std::string&) {
         onTaskEnded(task.identifier, false);

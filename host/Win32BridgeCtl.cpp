@@ -68,8 +68,9 @@ void Win32BridgeCtl::readLauncherFile() {
     rapidjson::MemoryStream bytes(reinterpret_cast<const char*>(data.getBytes()),
                                   static_cast<size_t>(data.getSize()));
     rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> input(bytes);
+    // Iterative parsing keeps the machine stack flat however deeply the file nests.
     rapidjson::Document document;
-    document.ParseStream(input);
+    document.ParseStream<rapidjson::kParseIterativeFlag>(input);
     if (document.HasParseError() || !document.IsObject())
         return;
     auto member = document.FindMember(kHandleMember);

@@ -39,7 +39,7 @@ public:
                static_cast<unsigned>((y & kPageMask) - 1) < kPageMask - 1;
     }
     // The node dx, dy away from one that at() gave and whose neighbours share its page.
-    static Word& neighbour(Word& node, int dx, int dy) { return (&node)[(dy << kPageShift) + dx]; }
+    static Word& neighbour(Word& node, int dx, int dy) { return (&node)[dy * kPageSide + dx]; }
 
 private:
     static constexpr int kPageShift = 6;

@@ -240,6 +240,25 @@ TEST_F(HttpDownloaderTest, ANewTimeOutTakesEffectAtReset) {
     EXPECT_FALSE(fs::exists(folder + "slow.jpg"));
 }
 
+// Either bound ends a transfer long before the time-out would, and the completion hears of it.
+TEST_F(HttpDownloaderTest, TheSizeBoundAndTheSpeedFloorEndTransfersEarly) {
+    server.serveEndless("/huge.jpg", static_cast<int64_t>(httpDownloader::kMaxDownloadBytes) + 1, 0,
+                        100ms);
+    downloader->SetTimeOut(60);
+    downloader->reset();
+    EXPECT_EQ(downloader->AsyncDownloadEx("huge.jpg", completion("huge"), 0), 1);
+    ASSERT_TRUE(stepUntilCalls(1)) << "an announced length above the bound is refused at once";
+    EXPECT_FALSE(calls[0].succeeded);
+
+    server.serveEndless("/trickle.jpg", -1, 2, 100ms);
+    downloader->SetTimeOut(1);
+    downloader->reset();
+    EXPECT_EQ(downloader->AsyncDownloadEx("trickle.jpg", completion("trickle"), 0), 1);
+    ASSERT_TRUE(stepUntilCalls(2)) << "20 bytes a second stay below the floor";
+    EXPECT_FALSE(calls[1].succeeded);
+    EXPECT_TRUE(folderEntries().empty()) << "no file and no temporary file is left";
+}
+
 TEST_F(HttpDownloaderTest, ACompletionMayRequestTheSamePathAgain) {
     server.serve("/again.jpg", "again");
     httpDownloader* d = downloader.get();

@@ -1,38 +1,16 @@
+#include "ClientProcess.h"
 #include "HostHarness.h"
 #include "Images.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
 
-namespace {
-struct ClientRun {
-    int status;
-    std::string output;
-};
-
-// Runs the client in a folder without a display, its standard output captured.
-ClientRun runClientIn(const std::string& folder) {
-    const std::string command = "cd " + folder +
-                                " && env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 " CLIENT_BINARY
-                                " 2>/dev/null";
-    ClientRun run{-1, ""};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return run;
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe) != nullptr)
-        run.output += buffer;
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-} // namespace
+using testsupport::ClientRun;
+using testsupport::runClientIn;
 
 TEST(ClientProcess, RunsTheMainScriptHeadlessAndExitsWithZero) {
     testsupport::TempDir folder;
@@ -48,7 +26,7 @@ TEST(ClientProcess, RunsTheMainScriptHeadlessAndExitsWithZero) {
             end
         end, 0, false)
     )");
-    const ClientRun run = runClientIn(folder.path());
+    const ClientRun run = runClientIn(CLIENT_BINARY, folder.path());
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output, "main script ran\nending after 2 frames\n");
 }
@@ -61,7 +39,7 @@ TEST(ClientProcess, RunsTheBundledExample) {
     // Its pictures, drawn as ./run.sh draws them.
     std::filesystem::create_directories(folder.path() + "mod_launcher/art");
     ASSERT_EQ(std::system((EXAMPLE_ART_TOOL " " + folder.path() + "mod_launcher/art").c_str()), 0);
-    const ClientRun run = runClientIn(folder.path());
+    const ClientRun run = runClientIn(CLIENT_BINARY, folder.path());
     EXPECT_EQ(run.status, 0);
     EXPECT_THAT(run.output, testing::HasSubstr("path of 15 cells around the wall"));
     EXPECT_THAT(run.output,
@@ -70,7 +48,7 @@ TEST(ClientProcess, RunsTheBundledExample) {
     EXPECT_EQ(shot.width, 960);
     EXPECT_EQ(shot.height, 640);
     EXPECT_THAT(run.output, testing::HasSubstr("launches recorded in the writable folder: 1"));
-    EXPECT_EQ(runClientIn(folder.path()).status, 0);
-    EXPECT_THAT(runClientIn(folder.path()).output,
+    EXPECT_EQ(runClientIn(CLIENT_BINARY, folder.path()).status, 0);
+    EXPECT_THAT(runClientIn(CLIENT_BINARY, folder.path()).output,
                 testing::HasSubstr("launches recorded in the writable folder: 3"));
 }

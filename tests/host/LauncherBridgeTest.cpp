@@ -201,7 +201,13 @@ INSTANTIATE_TEST_SUITE_P(
                     LauncherFileCase{"FarBeyondInt32", R"({"hwnd":"99999999999999999999999"})", 0},
                     LauncherFileCase{"NotJson", "hwnd=4242", 0},
                     LauncherFileCase{"NotAnObject", R"(["4242"])", 0},
-                    LauncherFileCase{"EmptyFile", "", 0}),
+                    LauncherFileCase{"EmptyFile", "", 0},
+                    LauncherFileCase{"UnclosedNesting", R"({"hwnd":)" + std::string(1000000, '['),
+                                     0},
+                    LauncherFileCase{"DeepNestingBesideTheHandle",
+                                     R"({"hwnd":"4242","deep":)" + std::string(1000000, '[') +
+                                         std::string(1000000, ']') + "}",
+                                     4242}),
     [](const testing::TestParamInfo<LauncherFileCase>& info) { return info.param.name; });
 
 TEST(Clipboard, CopiesTextUpToItsFirstZeroByteAndReadsItBack) {

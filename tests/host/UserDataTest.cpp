@@ -1,4 +1,5 @@
 #include "UserData.h"
+#include "BuildSettings.h"
 #include "HostHarness.h"
 
 #include <gtest/gtest.h>
@@ -172,6 +173,29 @@ TEST_F(UserDataFiles, SetsAddToThePairsAlreadyInTheFile) {
     data->setStringForKey("b", "2");
     data->release();
     EXPECT_EQ(read("cfg"), "a\n1\nb\n2\n");
+}
+
+// Keys sort in byte order, so a first key that begins with a file-layer sign starts the file.
+TEST_F(UserDataFiles, AFileThatBeginsWithASignKeepsItsPairs) {
+    for (const std::string sign : {CLIENT_XXTEA_SIGN, CLIENT_XXTEA_DEFAULT_SIGN}) {
+        const std::string name = "cfg" + sign;
+        UserData::Cleanup();
+        {
+            UserData data(name);
+            data.setStringForKey(sign + "abcde", "1"); // whole words after the sign
+            data.setStringForKey("~", "2");
+            data.writeMapDataToFile();
+        }
+        const std::string written = sign + "abcde\n1\n~\n2\n";
+        ASSERT_EQ(read(name), written);
+
+        UserData::Cleanup();
+        UserData data(name);
+        EXPECT_EQ(data.getStringForKey(sign + "abcde"), "1") << sign;
+        data.setStringForKey("~~", "3");
+        data.writeMapDataToFile();
+        EXPECT_EQ(read(name), written + "~~\n3\n");
+    }
 }
 
 TEST_F(UserDataFiles, ObjectsOfOneNameShareTheirPairsUntilCleanup) {

@@ -254,6 +254,8 @@ TEST_F(LabelBatchTest, GlyphsOfAnUnlistedStringStayHidden) {
     frame();
     for (Sprite* glyph : text->getGlyphs())
         EXPECT_FALSE(glyph->isVisible());
+    // Unlisted, the string is no node's to delete.
+    delete text;
 }
 
 TEST_F(LabelBatchTest, AtlasKeysKeepPathSizeAndOutline) {

@@ -210,12 +210,20 @@ TEST_F(SceneModuleTest, AsynchronousRequestsCallTheirFunctionOnce) {
 }
 
 TEST_F(SceneModuleTest, CompletionAfterARestartCallsNothingAndFreesTheManager) {
-    EXPECT_EQ(run("return aiManager:Inst():FindPathAsync(0, 0, 2, 2, loadMap('open'), "
-                  "function() error('old state called') end)"),
+    // The old state's map goes when its search completes, since the state that could destroy it
+    // later is gone by then.
+    EXPECT_EQ(run("local map = loadMap('open')\n"
+                  "local started = aiManager:Inst():FindPathAsync(0, 0, 2, 2, map, "
+                  "function() error('old state called') end)\n"
+                  "mapData2DTile:Destroy(map)\n"
+                  "return started"),
               Values{"1"});
     run("LuaBridgeCtl:Inst():CreateNewState()");
     host.log().clear();
-    ASSERT_TRUE(stepUntil("return aiManager:Inst():FindPathAsync(0, 0, 1, 0, "
-                          "loadMap('open'), nil) == 1"));
+    ASSERT_TRUE(stepUntil("newMap = newMap or loadMap('open')\n"
+                          "return aiManager:Inst():FindPathAsync(0, 0, 1, 0, newMap, "
+                          "function() done = true end) == 1"));
+    ASSERT_TRUE(stepUntil("return done == true"));
     EXPECT_FALSE(host.log().contains("old state called"));
+    run("mapData2DTile:Destroy(newMap)");
 }

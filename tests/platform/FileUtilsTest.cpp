@@ -91,12 +91,27 @@ TEST_F(FileUtilsTest, SignedDataIsDecryptedWithItsPairAndOtherDataPassesUnchange
     root.write("res/two.lua", seal("return 2", "default-10", "SIGN-DEF"));
     root.write("res/plain.lua", "return 3");
     root.write("res/empty.lua", seal("", "key-one!", "SIGN-ONE"));
-    root.write("res/broken.lua", "SIGN-ONE" + std::string("not a whole number of words"));
     EXPECT_EQ(text("one.lua"), "return 1");
     EXPECT_EQ(text("two.lua"), "return 2");
     EXPECT_EQ(text("plain.lua"), "return 3");
     EXPECT_EQ(text("empty.lua"), "");
-    EXPECT_TRUE(files->getDataFromFile("broken.lua", 1).isNull());
+}
+
+TEST_F(FileUtilsTest, DataThatBeginsWithASignButDoesNotDecryptIsReturnedAsItIs) {
+    files->setSearchPaths({"res"});
+    files->setXXTEAKeyAndSign("key-one!", 8, "SIGN-ONE", 8);
+    files->setXXTEAKeyAndSignDefault("default-10", 10, "SIGN-DEF", 8);
+    const std::vector<std::string> contents = {
+        "SIGN-ONE",                                      // the sign alone
+        "SIGN-ONE" + std::string("not whole words"),     // 15 bytes after the sign
+        "SIGN-ONEkey\nvalue12\n",                        // whole words, not a valid length
+        "SIGN-DEF" + std::string(64, 'x'),               // the default sign, not a valid length
+        "SIGN-ONE" + std::string("\0\0\0\0\0\0\0\0", 8), // zero words
+    };
+    for (const std::string& content : contents) {
+        root.write("res/plain.txt", content);
+        EXPECT_EQ(text("plain.txt"), content);
+    }
 }
 
 TEST_F(FileUtilsTest, TheToolEncryptsAsTheFileLayerDecrypts) {

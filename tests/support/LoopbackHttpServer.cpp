@@ -7,21 +7,24 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 namespace testsupport {
 
 namespace {
 
-void sendAll(int connection, const std::string& bytes) {
+// False when the client has gone.
+bool sendAll(int connection, const std::string& bytes) {
     size_t sent = 0;
     while (sent < bytes.size()) {
         const ssize_t n =
             ::send(connection, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
         if (n <= 0)
-            return;
+            return false;
         sent += static_cast<size_t>(n);
     }
+    return true;
 }
 
 std::string response(const std::string& status, size_t length) {
@@ -81,6 +84,16 @@ void LoopbackHttpServer::serveCutShort(const std::string& path, const std::strin
                                        size_t sentBytes) {
     std::lock_guard<std::mutex> lock(_mutex);
     _routes[path] = Route{body, std::chrono::milliseconds(0), sentBytes};
+}
+
+void LoopbackHttpServer::serveEndless(const std::string& path, int64_t announcedLength,
+                                      size_t pieceBytes, std::chrono::milliseconds interval) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    Route route{std::string(pieceBytes, 'e'), std::chrono::milliseconds(0), pieceBytes};
+    route.endless = true;
+    route.announcedLength = announcedLength;
+    route.interval = interval;
+    _routes[path] = route;
 }
 
 std::vector<std::string> LoopbackHttpServer::requests() const {
@@ -145,8 +158,11 @@ void LoopbackHttpServer::answer(int connection) {
         _maxActive = std::max(_maxActive, ++_active);
         _changed.notify_all();
         std::string reply = response("404 Not Found", 9) + "not found";
+        std::optional<Route> endless;
         auto route = _routes.find(target.substr(0, target.find('?')));
-        if (route != _routes.end()) {
+        if (route != _routes.end() && route->second.endless) {
+            endless = route->second;
+        } else if (route != _routes.end()) {
             const Route found = route->second;
             const bool stopped = _changed.wait_for(lock, found.delay, [this] { return _stopping; });
             reply = stopped ? ""
@@ -157,12 +173,33 @@ void LoopbackHttpServer::answer(int connection) {
         // as soon as it has this answer.
         --_active;
         lock.unlock();
-        sendAll(connection, reply);
+        if (endless)
+            sendEndless(connection, *endless);
+        else
+            sendAll(connection, reply);
     }
     ::close(connection);
     std::lock_guard<std::mutex> lock(_mutex);
     ++_answered;
     _changed.notify_all();
+}
+
+void LoopbackHttpServer::sendEndless(int connection, const Route& route) {
+    std::string headers = "HTTP/1.1 200 OK\r\n";
+    if (route.announcedLength >= 0)
+        headers += "Content-Length: " + std::to_string(route.announcedLength) + "\r\n";
+    headers += "Content-Type: application/octet-stream\r\nConnection: close\r\n\r\n";
+    if (!sendAll(connection, headers))
+        return;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(_mutex);
+            if (_changed.wait_for(lock, route.interval, [this] { return _stopping; }))
+                return;
+        }
+        if (!sendAll(connection, route.body))
+            return;
+    }
 }
 
 } // namespace testsupport

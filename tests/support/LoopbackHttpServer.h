@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
@@ -31,6 +32,10 @@ public:
                     std::chrono::milliseconds delay);
     // Announces the whole body but sends only its first bytes, then closes the connection.
     void serveCutShort(const std::string& path, const std::string& body, size_t sentBytes);
+    // Announces a length (none when negative: the body runs until the connection closes), then
+    // sends pieceBytes every interval for as long as the client reads and the server runs.
+    void serveEndless(const std::string& path, int64_t announcedLength, size_t pieceBytes,
+                      std::chrono::milliseconds interval);
 
     // Back to 404 for the path.
     void remove(const std::string& path);
@@ -49,10 +54,15 @@ private:
         std::string body;
         std::chrono::milliseconds delay{0};
         size_t sentBytes;
+        // Endless routes only.
+        bool endless = false;
+        int64_t announcedLength = -1;
+        std::chrono::milliseconds interval{0};
     };
 
     void acceptLoop();
     void answer(int connection);
+    void sendEndless(int connection, const Route& route);
     bool readRequestTarget(int connection, std::string& target) const;
 
     int _listener = -1;

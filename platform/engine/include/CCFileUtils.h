@@ -68,7 +68,7 @@ private:
     std::string resolveSearchPath(const std::string& searchPath) const;
     // fullPathForFilename without the log of a miss.
     std::string findFullPath(const std::string& filename) const;
-    bool decryptIfSigned(std::vector<unsigned char>& bytes) const;
+    void decryptIfSigned(std::vector<unsigned char>& bytes) const;
 
     std::string _defaultResRootPath;
     std::string _writablePath;

@@ -177,31 +177,34 @@ long FileUtils::getFileSize(const std::string& filename) const {
     return static_cast<long>(info.st_size);
 }
 
-bool FileUtils::decryptIfSigned(std::vector<unsigned char>& bytes) const {
+// Data that begins with a sign is decrypted with that sign's key. When it does not decrypt to a
+// valid length it is no encrypted file but plain data that happens to begin so (a settings file
+// whose first key starts with a sign), and it is returned as it is.
+void FileUtils::decryptIfSigned(std::vector<unsigned char>& bytes) const {
     for (const KeyAndSign* pair : {&_keyAndSign, &_defaultKeyAndSign}) {
         const std::string& sign = pair->sign;
         if (sign.empty() || bytes.size() < sign.size() ||
             std::memcmp(bytes.data(), sign.data(), sign.size()) != 0)
             continue;
         std::vector<unsigned char> plain;
-        if (!xxtea::decrypt(bytes.data() + sign.size(), bytes.size() - sign.size(), pair->key,
-                            plain))
-            return false;
-        bytes.swap(plain);
-        return true;
+        if (xxtea::decrypt(bytes.data() + sign.size(), bytes.size() - sign.size(), pair->key,
+                           plain)) {
+            bytes.swap(plain);
+            return;
+        }
     }
-    return true;
 }
 
 Data FileUtils::getDataFromFile(const std::string& filename, int flag) const {
     Data data;
     const std::string path = fullPathForFilename(filename);
     std::vector<unsigned char> bytes;
-    if (path.empty() || !readWholeFile(path, bytes) || !decryptIfSigned(bytes)) {
+    if (path.empty() || !readWholeFile(path, bytes)) {
         if (flag == 0)
             log("Get data from file(%s) failed!", filename.c_str());
         return data;
     }
+    decryptIfSigned(bytes);
     data.fastSet(std::move(bytes));
     return data;
 }

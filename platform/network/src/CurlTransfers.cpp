@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <set>
 
 namespace cocos2d {
 namespace network {
@@ -17,6 +19,43 @@ bool isSuccessStatus(long status) {
 TransferOutcome fileFailure(int error, const std::string& what) {
     return {DownloadTask::ERROR_FILE_OP_FAILED, error, what + ": " + std::strerror(error)};
 }
+
+// The transfer sets alive in the process. A normal exit stops each of them, so that no transfer
+// runs on while the process ends and no temporary file stays behind. Never freed: a set
+// destroyed at exit after this one still finds it.
+class LiveTransfers {
+public:
+    static LiveTransfers& get() {
+        static LiveTransfers* const live = [] {
+            std::atexit([] { get().stopAll(); });
+            return new LiveTransfers();
+        }();
+        return *live;
+    }
+
+    void add(CurlTransfers* transfers) {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _all.insert(transfers);
+    }
+    void remove(CurlTransfers* transfers) {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _all.erase(transfers);
+    }
+
+private:
+    void stopAll() {
+        std::set<CurlTransfers*> all;
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            all = _all;
+        }
+        for (CurlTransfers* transfers : all)
+            transfers->stop();
+    }
+
+    std::mutex _mutex;
+    std::set<CurlTransfers*> _all;
+};
 
 } // namespace
 
@@ -36,6 +75,7 @@ struct CurlTransfers::Transfer {
     int64_t received = 0;
     long rejectedStatus = 0;
     int fileError = 0;
+    bool tooLarge = false;
     char errorText[CURL_ERROR_SIZE] = {};
 };
 
@@ -44,9 +84,16 @@ CurlTransfers::CurlTransfers(const DownloaderHints& hints, Progress progress, Fi
     static std::once_flag curlReady;
     std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     _multi = curl_multi_init();
+    LiveTransfers::get().add(this);
 }
 
 CurlTransfers::~CurlTransfers() {
+    LiveTransfers::get().remove(this);
+    stop();
+    curl_multi_cleanup(_multi);
+}
+
+void CurlTransfers::stop() {
     {
         std::lock_guard<std::mutex> lock(_mutex);
         _stopping = true;
@@ -55,12 +102,13 @@ CurlTransfers::~CurlTransfers() {
     curl_multi_wakeup(_multi);
     if (_thread.joinable())
         _thread.join();
-    curl_multi_cleanup(_multi);
 }
 
 void CurlTransfers::add(std::shared_ptr<const DownloadTask> task) {
     {
         std::lock_guard<std::mutex> lock(_mutex);
+        if (_stopping)
+            return;
         _waiting.push_back(std::move(task));
         if (!_thread.joinable())
             _thread = std::thread([this] { run(); });
@@ -136,9 +184,14 @@ bool CurlTransfers::start(std::shared_ptr<const DownloadTask> task) {
     if (_hints.timeoutInSeconds > 0) {
         const long seconds = static_cast<long>(_hints.timeoutInSeconds);
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, seconds);
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT,
+                         static_cast<long>(std::max<uint32_t>(_hints.lowSpeedLimit, 1)));
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, seconds);
     }
+    // An announced length above the bound is refused here; write() bounds a body without one.
+    if (_hints.maxFileSize > 0)
+        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
+                         static_cast<curl_off_t>(_hints.maxFileSize));
     const CURLMcode added = curl_multi_add_handle(_multi, easy);
     if (added != CURLM_OK)
         return fail({DownloadTask::ERROR_IMPL_INTERNAL, static_cast<int>(added),
@@ -157,6 +210,11 @@ size_t CurlTransfers::write(char* data, size_t size, size_t count, void* userDat
         return 0;
     }
     const size_t bytes = size * count;
+    const uint64_t limit = transfer->owner->_hints.maxFileSize;
+    if (limit > 0 && static_cast<uint64_t>(transfer->received) + bytes > limit) {
+        transfer->tooLarge = true;
+        return 0;
+    }
     if (std::fwrite(data, 1, bytes, transfer->file) != bytes) {
         transfer->fileError = errno;
         return 0;
@@ -183,6 +241,9 @@ void CurlTransfers::finish(Transfer* transfer, CURLcode result) {
     TransferOutcome outcome{DownloadTask::ERROR_NO_ERROR, 0, ""};
     if (transfer->fileError != 0) {
         outcome = fileFailure(transfer->fileError, "cannot write " + transfer->temporaryPath);
+    } else if (transfer->tooLarge) {
+        outcome = {DownloadTask::ERROR_IMPL_INTERNAL, CURLE_FILESIZE_EXCEEDED,
+                   "file larger than " + std::to_string(_hints.maxFileSize) + " bytes"};
     } else if (result == CURLE_OK || transfer->rejectedStatus != 0) {
         if (!isSuccessStatus(status))
             outcome = {DownloadTask::ERROR_IMPL_INTERNAL, static_cast<int>(status),

@@ -35,6 +35,8 @@ public:
     // Aborts the running transfers (their temporary files are removed) and drops the waiting
     // ones; neither is reported.
     ~CurlTransfers();
+    // The same, leaving the object to be destroyed later; nothing is transferred afterwards.
+    void stop();
     CurlTransfers(const CurlTransfers&) = delete;
     CurlTransfers& operator=(const CurlTransfers&) = delete;
 

@@ -23,14 +23,29 @@ bool videoUp() {
     return SDL_WasInit(SDL_INIT_VIDEO) != 0;
 }
 
+void freeAll() {
+    for (const auto& entry : clipboard().formats)
+        GlobalFree(entry.second);
+    clipboard().formats.clear();
+}
+
+// The blocks on the clipboard are freed at exit. Made when the first block is placed, so it runs
+// before the global memory that holds the blocks goes, and while the clipboard's record stands.
+void freeAllAtExit() {
+    static const struct FreeAtExit {
+        ~FreeAtExit() { freeAll(); }
+    } freeAtExit;
+}
+
 void place(UINT format, HGLOBAL data) {
     std::map<UINT, HGLOBAL>& formats = clipboard().formats;
     auto found = formats.find(format);
     if (found != formats.end() && found->second != data)
         GlobalFree(found->second);
-    if (data != nullptr)
+    if (data != nullptr) {
+        freeAllAtExit();
         formats[format] = data;
-    else if (found != formats.end())
+    } else if (found != formats.end())
         formats.erase(found);
 }
 
@@ -71,9 +86,7 @@ BOOL OpenClipboard(HWND) {
 BOOL EmptyClipboard() {
     if (!clipboard().open)
         return FALSE;
-    for (const auto& entry : clipboard().formats)
-        GlobalFree(entry.second);
-    clipboard().formats.clear();
+    freeAll();
     if (videoUp())
         SDL_SetClipboardText("");
     return TRUE;

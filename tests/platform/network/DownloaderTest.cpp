@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <curl/curl.h>
+
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -21,6 +23,7 @@ struct Report {
     std::string identifier;
     bool succeeded;
     int errorCode;
+    int errorCodeInternal;
     std::thread::id thread;
 };
 
@@ -35,14 +38,17 @@ struct ProgressStep {
 class DownloaderTest : public ::testing::Test {
 protected:
     std::unique_ptr<Downloader> makeDownloader(uint32_t maxTasks, uint32_t timeoutSeconds) {
-        auto downloader =
-            std::make_unique<Downloader>(DownloaderHints{maxTasks, timeoutSeconds, ".tmp"});
+        return makeDownloader(DownloaderHints{maxTasks, timeoutSeconds, ".tmp"});
+    }
+    std::unique_ptr<Downloader> makeDownloader(const DownloaderHints& hints) {
+        auto downloader = std::make_unique<Downloader>(hints);
         downloader->onFileTaskSuccess = [this](const DownloadTask& task) {
-            reports.push_back({task.identifier, true, 0, std::this_thread::get_id()});
+            reports.push_back({task.identifier, true, 0, 0, std::this_thread::get_id()});
         };
-        downloader->onTaskError = [this](const DownloadTask& task, int errorCode, int,
-                                         const std::string&) {
-            reports.push_back({task.identifier, false, errorCode, std::this_thread::get_id()});
+        downloader->onTaskError = [this](const DownloadTask& task, int errorCode,
+                                         int errorCodeInternal, const std::string&) {
+            reports.push_back(
+                {task.identifier, false, errorCode, errorCodeInternal, std::this_thread::get_id()});
         };
         downloader->onTaskProgress = [this](const DownloadTask& task, int64_t bytes, int64_t total,
                                             int64_t expected) {
@@ -133,6 +139,44 @@ TEST_F(DownloaderTest, FailedTransfersReportAnErrorAndLeaveNoFile) {
     std::lock_guard<std::mutex> lock(progressMutex);
     for (const ProgressStep& step : progress)
         EXPECT_NE(step.identifier, "missing") << "an error page is not the file";
+}
+
+// The bound and the floor end a transfer by their own causes, well before its time-out would.
+TEST_F(DownloaderTest, BoundsTheFileSizeAndTheSlowestSpeed) {
+    constexpr uint64_t kBound = 64 * 1024;
+    server.serve("/at-bound.bin", std::string(kBound, 'b'));
+    server.serveEndless("/announced.bin", kBound + 1, 0, 100ms);
+    server.serveEndless("/endless.bin", -1, 16 * 1024, 1ms);
+    server.serveEndless("/trickle.bin", -1, 2, 100ms);
+    struct Case {
+        std::string name;
+        bool succeeds;
+        int cause;
+    };
+    const std::vector<Case> cases = {
+        {"at-bound.bin", true, 0},
+        {"announced.bin", false, CURLE_FILESIZE_EXCEEDED},
+        {"endless.bin", false, CURLE_FILESIZE_EXCEEDED},
+        {"trickle.bin", false, CURLE_OPERATION_TIMEDOUT},
+    };
+    DownloaderHints hints{static_cast<uint32_t>(cases.size()), 2, ".tmp"};
+    hints.maxFileSize = kBound;
+    hints.lowSpeedLimit = 1024;
+    auto downloader = makeDownloader(hints);
+    for (const Case& c : cases)
+        downloader->createDownloadFileTask(server.root() + c.name, storage(c.name), c.name);
+
+    ASSERT_TRUE(stepUntilReports(cases.size()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto report = std::find_if(reports.begin(), reports.end(),
+                                   [&](const Report& r) { return r.identifier == c.name; });
+        ASSERT_NE(report, reports.end());
+        EXPECT_EQ(report->succeeded, c.succeeds);
+        EXPECT_EQ(report->errorCodeInternal, c.cause);
+        EXPECT_FALSE(host.root().exists(c.name + ".tmp"));
+        EXPECT_EQ(host.root().exists(c.name), c.succeeds);
+    }
 }
 
 TEST_F(DownloaderTest, RunsAtMostTheHintedTransfersAtOnceInRequestOrder) {

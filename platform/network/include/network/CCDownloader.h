@@ -31,11 +31,18 @@ struct DownloaderHints {
     uint32_t timeoutInSeconds;
     // A file is written beside its storage path under this suffix and renamed on success.
     std::string tempFileNameSuffix;
+    // The largest file taken, in bytes: a larger announced length is refused before any of the
+    // body is written, and a body that grows past it is cut off. 0 sets no bound.
+    uint64_t maxFileSize = 0;
+    // Bytes per second: a transfer slower than this for the whole time-out is aborted.
+    uint32_t lowSpeedLimit = 1;
 };
 
 // Downloads files over HTTP(S) off the main thread. Ends of tasks are reported on the main thread
 // through the scheduler's queue; progress is reported from the transfer thread. A destroyed
-// downloader reports nothing more. Set the callbacks before creating tasks.
+// downloader reports nothing more. Set the callbacks before creating tasks. When the process
+// exits normally, the transfers of every downloader still alive are aborted unreported and their
+// temporary files removed.
 class Downloader final {
 public:
     explicit Downloader(const DownloaderHints& hints);

@@ -1,0 +1,126 @@
+// Writes the seed corpora of the fuzz harnesses from the tests' fixture writers:
+// fuzz_seeds <folder> makes <folder>/<harness>/ for every harness.
+#include "BuildSettings.h"
+#include "GamePeer.h"
+#include "GridMaps.h"
+#include "TileMapWriter.h"
+#include "netClient.h"
+#include "xxtea.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using testsupport::TileMapWriter;
+
+namespace {
+
+void writeSeeds(const fs::path& folder, const std::vector<std::string>& seeds) {
+    fs::create_directories(folder);
+    for (size_t i = 0; i < seeds.size(); ++i)
+        std::ofstream(folder / ("seed-" + std::to_string(i)), std::ios::binary) << seeds[i];
+}
+
+std::vector<std::string> sixBitSeeds() {
+    return {nettest::encode6Bit(""), nettest::encode6Bit("a"), nettest::encode6Bit("ab"),
+            nettest::encode6Bit(std::string(36, '\x7f')),
+            nettest::encode6Bit("hello, world") + " tail after a space"};
+}
+
+std::vector<std::string> frameSeeds() {
+    using nettest::compress;
+    using nettest::encode6Bit;
+    using nettest::encodeFrame;
+    using nettest::frame;
+    const std::string text = encode6Bit("a message body");
+    const std::string both = encodeFrame(frame(1, text)) + encodeFrame(frame(7, encode6Bit("x")));
+    return {
+        encodeFrame(frame(1, text)),
+        encodeFrame(frame(3, std::string("raw\0bytes", 9))),
+        encodeFrame(frame(netClient::kHeartbeatMsgId)),
+        encodeFrame(frame(1, compress(text), 1)),
+        encodeFrame(frame(3, compress(std::string(4096, 'z')), 1)),
+        encodeFrame(frame(2, compress(encode6Bit(std::string(20000, 'q'))), 1)),
+        encodeFrame(frame(100, text), 1 << 20), // announces more than it carries
+        both,
+        both.substr(0, both.size() - 5), // the second frame cut short
+    };
+}
+
+std::vector<std::string> tileMapSeeds() {
+    std::vector<std::string> seeds;
+    for (int8_t version : {0, 2, 6}) {
+        TileMapWriter map(5, 4, version);
+        map.setBlocked(2, 0, true);
+        map.setBlocked(2, 1, true);
+        map.setBlocked(2, 2, true);
+        map.cell(2, 3) = {0, 0, 7, 0x85, 0x03, 0x82, 4, 1, 2, 3, 4};
+        map.cell(4, 3).TilesArea = 9;
+        seeds.push_back(map.bytes());
+        seeds.push_back(map.bytes(7)); // shorter than its header says
+    }
+    seeds.push_back(TileMapWriter(1, 1, 0).bytes(0) + "x");
+    return seeds;
+}
+
+// The grid file layout: the row and column counts in the four header bytes, then the cells.
+std::string gridFile(mapData2DRectGrid& grid) {
+    const int rows = grid.getMapDataRows();
+    const int cols = grid.getMapDataCols();
+    const std::string file = {static_cast<char>(rows & 0xFF), static_cast<char>(rows >> 8),
+                              static_cast<char>(cols & 0xFF), static_cast<char>(cols >> 8)};
+    return file + std::string(reinterpret_cast<const char*>(grid.getData()), grid.getByteLength());
+}
+
+std::vector<std::string> gridSeeds() {
+    std::mt19937 random(17);
+    const std::vector<std::string> drawn = {"....#....", "....#....", "....#....", "........."};
+    return {
+        gridFile(*testsupport::drawGrid(drawn)),
+        gridFile(*testsupport::randomGrid(20, 30, 0.3, random)),
+        gridFile(*testsupport::filledGrid(3, 3, 0)),
+        gridFile(*testsupport::filledGrid(7, 5, 0xFF)).substr(0, 8), // a short file
+    };
+}
+
+std::string sealed(const std::string& plain) {
+    const std::vector<unsigned char> bytes = cocos2d::xxtea::encrypt(
+        reinterpret_cast<const unsigned char*>(plain.data()), plain.size(), CLIENT_XXTEA_KEY);
+    return CLIENT_XXTEA_SIGN + std::string(bytes.begin(), bytes.end());
+}
+
+std::vector<std::string> settingsSeeds() {
+    return {"a\nx\nb\n2\n",
+            "k\nv",
+            "k\r\nv\r\n",
+            "f\n1.500000\nflag\ntrue\nn\n-12abc\n",
+            std::string(CLIENT_XXTEA_DEFAULT_SIGN) + "key\nvalue\n",
+            sealed("secret\n42\n")};
+}
+
+std::vector<std::string> launcherSeeds() {
+    return {R"({"hwnd": "4242", "other": 1})", "\xEF\xBB\xBF{\"hwnd\":\" 77x\"}",
+            R"({"hwnd": 4242})", R"({"hwnd":"-5","deep":[[[{"a":[1,2.5e3,null,true]}]]]})",
+            sealed(R"({"hwnd":"99"})")};
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+        return 2;
+    }
+    const fs::path folder = argv[1];
+    writeSeeds(folder / "sixbit", sixBitSeeds());
+    writeSeeds(folder / "frames", frameSeeds());
+    writeSeeds(folder / "tilemap", tileMapSeeds());
+    writeSeeds(folder / "grid", gridSeeds());
+    writeSeeds(folder / "settings", settingsSeeds());
+    writeSeeds(folder / "launcher", launcherSeeds());
+    return 0;
+}

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Runs the fuzz harnesses of the sanitizer build on seed corpora from the tests' fixture writers.
+#   tests/fuzz/fuzz.sh [--bin DIR] [--seconds S | --runs N] [--workers W] [harness...]
+# --seconds bounds each harness's time (test.sh runs every harness briefly this way); --runs
+# sets the executions per harness, shared among the workers. Without names every harness runs.
+# Findings go to build-asan/fuzz-findings/; the exit status is non-zero when there is one. The
+# corpus each harness grows is kept in build-asan/fuzz-corpus/<harness>/ for later runs.
+set -euo pipefail
+source_dir="$(cd "$(dirname "$0")/../.." && pwd)"
+bin="$source_dir/build-asan/bin"
+limit=(-max_total_time=60)
+workers=1
+runs=0
+harnesses=()
+while (($#)); do
+    case "$1" in
+    --bin) bin="$2"; shift 2 ;;
+    --seconds) limit=(-max_total_time="$2"); shift 2 ;;
+    --runs) runs="$2"; limit=(); shift 2 ;;
+    --workers) workers="$2"; shift 2 ;;
+    *) harnesses+=("$1"); shift ;;
+    esac
+done
+if ((${#harnesses[@]} == 0)); then
+    harnesses=(sixbit frames tilemap grid settings launcher)
+fi
+
+work="$(dirname "$bin")"
+# The harnesses write their files under a temporary folder: in memory when the machine has one.
+if [[ -d /dev/shm && -w /dev/shm ]]; then
+    export TMPDIR=/dev/shm
+fi
+findings="$work/fuzz-findings"
+mkdir -p "$findings"
+seeds="$(mktemp -d)"
+trap 'rm -rf "$seeds"' EXIT
+"$bin/fuzz_seeds" "$seeds"
+
+# A finding ends the process that meets it; UBSan and ASan already stop at their first report.
+status=0
+for name in "${harnesses[@]}"; do
+    corpus="$work/fuzz-corpus/$name"
+    mkdir -p "$corpus"
+    logs="$work/fuzz-logs/$name"
+    rm -rf "$logs"
+    mkdir -p "$logs"
+    pids=()
+    for ((w = 0; w < workers; w++)); do
+        each=()
+        if ((runs > 0)); then
+            each=(-runs=$(((runs + workers - 1) / workers)))
+        fi
+        "$bin/fuzz_$name" "${limit[@]}" "${each[@]}" -timeout=60 -rss_limit_mb=4096 \
+            -print_final_stats=1 -artifact_prefix="$findings/$name-" -seed=$((RANDOM + w)) \
+            "$corpus" "$seeds/$name" >"$logs/$w.log" 2>&1 &
+        pids+=($!)
+    done
+    failed=0
+    for pid in "${pids[@]}"; do
+        wait "$pid" || failed=1
+    done
+    executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$logs"/*.log |
+        awk '{ total += $1 } END { print total + 0 }')
+    if ((failed)); then
+        status=1
+        echo "fuzz_$name: FINDING after $executions executions (logs in $logs, inputs in $findings)"
+        tail -n 40 "$logs"/*.log
+    else
+        echo "fuzz_$name: $executions executions, no finding"
+    fi
+done
+exit "$status"
