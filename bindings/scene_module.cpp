@@ -1,12 +1,18 @@
 #include "lua_scene_module.h"
 
 #include "CCLuaEngine.h"
+#include "CCNode.h"
+#include "CCTexture2D.h"
+#include "CheckedSelf.h"
 #include "LuaBindingSupport.h"
 #include "aiManager.h"
 #include "mapData2DRectGrid.h"
 #include "mapData2DTile.h"
 #include "pathFindAStar.h"
+#include "sceneManager.h"
 
+#include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -15,6 +21,7 @@ using namespace luabinding;
 
 namespace {
 
+const BoundClass kSceneManager = clientClass("scene_module", "sceneManager");
 const BoundClass kAiManager = clientClass("scene_module", "aiManager");
 const BoundClass kMapData2D = clientClass("scene_module", "mapData2D");
 const BoundClass kMapData2DRectGrid = clientClass("scene_module", "mapData2DRectGrid");
@@ -96,6 +103,178 @@ Reply staticNumber(Call& call, int value) {
     if (call.count() != 0)
         return call.wrongStaticCount(0);
     return call.returnNumber(value);
+}
+
+// ---- sceneManager
+
+// Obstacle cells of the chunk scene, in world pixels.
+constexpr float kCellWidth = 66;
+constexpr float kCellHeight = 44;
+
+// A quotient truncated toward zero as a cell number; NaN gives 0 and magnitudes beyond 32 bits
+// stop at the limits, so no float reaches an integer it does not fit.
+lua_Number cellNumber(float quotient) {
+    if (!(std::fabs(quotient) < 2147483648.0f))
+        return std::isnan(quotient) ? 0 : (quotient < 0 ? INT32_MIN : INT32_MAX);
+    return static_cast<int32_t>(quotient);
+}
+
+// The scene's methods without arguments that change it and return self.
+template <class Action> Reply sceneAction(Call& call, sceneManager* scene, Action action) {
+    if (call.count() != 0)
+        return call.wrongCount(0);
+    action(scene);
+    return call.returnSelf();
+}
+
+// The scene's methods without arguments that give one number.
+Reply sceneNumber(Call& call, uint32_t value) {
+    if (call.count() != 0)
+        return call.wrongCount(0);
+    return call.returnNumber(value);
+}
+
+int lua_mmorpg_scene_module_sceneManager_Tick(lua_State* L) {
+    return bindMethod<sceneManager>(L, kSceneManager, __func__, [L](Call& call, auto* scene) {
+        if (call.count() != 2)
+            return call.wrongCount(2);
+        double frameTime = 0;
+        cocos2d::Node* node = nullptr;
+        if (!luaval_to_number(L, 2, &frameTime) ||
+            !luaval_to_object<cocos2d::Node>(L, 3, "cc.Node", &node))
+            return call.invalidArguments();
+        scene->Tick(node);
+        return call.returnSelf();
+    });
+}
+
+int lua_mmorpg_scene_module_sceneManager_LoadMap(lua_State* L) {
+    return bindMethod<sceneManager>(L, kSceneManager, __func__, [L](Call& call, auto* scene) {
+        if (call.count() != 5)
+            return call.wrongCount(5);
+        std::string folder;
+        std::string gridFile;
+        std::string lowDetailName;
+        unsigned width = 0;
+        unsigned height = 0;
+        if (!luaval_to_std_string(L, 2, &folder) || !luaval_to_std_string(L, 3, &gridFile) ||
+            !luaval_to_std_string(L, 4, &lowDetailName) || !luaval_to_uint32(L, 5, &width) ||
+            !luaval_to_uint32(L, 6, &height))
+            return call.invalidArguments();
+        return call.returnNumber(scene->LoadMap(folder, gridFile, lowDetailName, width, height));
+    });
+}
+
+int lua_mmorpg_scene_module_sceneManager_SetMapNode(lua_State* L) {
+    return bindMethod<sceneManager>(L, kSceneManager, __func__, [L](Call& call, auto* scene) {
+        if (call.count() != 1)
+            return call.wrongCount(1);
+        cocos2d::Node* node = nullptr;
+        if (!luaval_to_object<cocos2d::Node>(L, 2, "cc.Node", &node))
+            return call.invalidArguments();
+        scene->SetMapNode(node);
+        return call.returnSelf();
+    });
+}
+
+int lua_mmorpg_scene_module_sceneManager_WorldPos2MapPos(lua_State* L) {
+    return bindMethod<sceneManager>(L, kSceneManager, __func__, [L](Call& call, auto*) {
+        if (call.count() != 1)
+            return call.wrongCount(1);
+        cocos2d::Vec2 world;
+        if (!luaval_to_vec2(L, 2, &world))
+            return call.invalidArguments();
+        tolua_pushnumber(L, cellNumber(world.x / kCellWidth));
+        tolua_pushnumber(L, cellNumber(world.y / -kCellHeight));
+        return call.returnValues(2);
+    });
+}
+
+int lua_mmorpg_scene_module_sceneManager_GetMapHeightInPixel(lua_State* L) {
+    return bindMethod<sceneManager>(L, kSceneManager, __func__, [](Call& call, auto* scene) {
+        return sceneNumber(call, scene->GetMapHeightInPixel());
+    });
+}
+
+int lua_mmorpg_scene_module_sceneManager_Init(lua_State* L) {
+    return bindMethod<sceneManager>(L, kSceneManager, __func__, [](Call& call, auto* scene) {
+        return sceneAction(call, scene, [](sceneManager*) {});
+    });
+}
+
+int lua_mmorpg_scene_module_sceneManager_Cleanup(lua_State* L) {
+    return bindMethod<sceneManager>(L, kSceneManager, __func__, [](Call& call, auto* scene) {
+        return sceneAction(call, scene, [](sceneManager* cleaned) { cleaned->Cleanup(); });
+    });
+}
+
+int lua_mmorpg_scene_module_sceneManager_MapPos2WorldPos(lua_State* L) {
+    return bindMethod<sceneManager>(L, kSceneManager, __func__, [L](Call& call, auto*) {
+        if (call.count() != 2 && call.count() != 3)
+            return call.wrongCount(3);
+        int column = 0;
+        int row = 0;
+        bool centre = false;
+        if (!luaval_to_int32(L, 2, &column) || !luaval_to_int32(L, 3, &row) ||
+            (call.count() == 3 && !luaval_to_boolean(L, 4, &centre)))
+            return call.invalidArguments();
+        // The row is negated as a 64-bit integer: the lowest int has no 32-bit negation.
+        cocos2d::Vec2 world(static_cast<float>(column) * kCellWidth,
+                            static_cast<float>(-int64_t{row}) * kCellHeight);
+        if (centre)
+            world += cocos2d::Vec2(kCellWidth / 2, -kCellHeight / 2);
+        vec2_to_luaval(L, world);
+        return call.returnValues(1);
+    });
+}
+
+int lua_mmorpg_scene_module_sceneManager_GetMapWidthInPixel(lua_State* L) {
+    return bindMethod<sceneManager>(L, kSceneManager, __func__, [](Call& call, auto* scene) {
+        return sceneNumber(call, scene->GetMapWidthInPixel());
+    });
+}
+
+int lua_mmorpg_scene_module_sceneManager_GetMapData2DPtr(lua_State* L) {
+    return bindMethod<sceneManager>(L, kSceneManager, __func__, [](Call& call, auto* scene) {
+        if (call.count() != 0)
+            return call.wrongCount(0);
+        return call.returnObject<mapData2D>(scene->GetMapData2DPtr(), kMapData2D.luaName());
+    });
+}
+
+int lua_mmorpg_scene_module_sceneManager_LoadLDMap(lua_State* L) {
+    return bindMethod<sceneManager>(L, kSceneManager, __func__, [L](Call& call, auto* scene) {
+        if (call.count() != 2)
+            return call.wrongCount(2);
+        std::string name;
+        cocos2d::Texture2D* texture = nullptr;
+        if (!luaval_to_std_string(L, 2, &name) ||
+            !luaval_to_object<cocos2d::Texture2D>(L, 3, "cc.Texture2D", &texture))
+            return call.invalidArguments();
+        scene->LoadLDMap(name, texture);
+        return call.returnSelf();
+    });
+}
+
+int lua_mmorpg_scene_module_sceneManager_Inst(lua_State* L) {
+    return bind(L, kSceneManager, __func__, [](Call& call) {
+        if (call.count() != 0)
+            return call.wrongStaticCount(0);
+        return call.returnObject(sceneManager::Inst(), kSceneManager.luaName());
+    });
+}
+
+int lua_mmorpg_scene_module_sceneManager_SetViewCenterOffset(lua_State* L) {
+    return bindMethod<sceneManager>(L, kSceneManager, __func__, [L](Call& call, auto* scene) {
+        if (call.count() != 2)
+            return call.wrongCount(2);
+        float x = 0;
+        float y = 0;
+        if (!luaval_to_number(L, 2, &x) || !luaval_to_number(L, 3, &y))
+            return call.invalidArguments();
+        scene->SetViewCenterOffset(x, y);
+        return call.returnSelf();
+    });
 }
 
 // ---- aiManager
@@ -405,6 +584,21 @@ int lua_mmorpg_scene_module_mapData2DTile_setCover(lua_State* L) {
 
 int register_all_mmorpg_scene_module(lua_State* L) {
     beginGlobalBlock(L);
+    registerClass<sceneManager>(
+        L, kSceneManager, "",
+        {{"Tick", lua_mmorpg_scene_module_sceneManager_Tick},
+         {"LoadMap", lua_mmorpg_scene_module_sceneManager_LoadMap},
+         {"SetMapNode", lua_mmorpg_scene_module_sceneManager_SetMapNode},
+         {"WorldPos2MapPos", lua_mmorpg_scene_module_sceneManager_WorldPos2MapPos},
+         {"GetMapHeightInPixel", lua_mmorpg_scene_module_sceneManager_GetMapHeightInPixel},
+         {"Init", lua_mmorpg_scene_module_sceneManager_Init},
+         {"Cleanup", lua_mmorpg_scene_module_sceneManager_Cleanup},
+         {"MapPos2WorldPos", lua_mmorpg_scene_module_sceneManager_MapPos2WorldPos},
+         {"GetMapWidthInPixel", lua_mmorpg_scene_module_sceneManager_GetMapWidthInPixel},
+         {"GetMapData2DPtr", lua_mmorpg_scene_module_sceneManager_GetMapData2DPtr},
+         {"LoadLDMap", lua_mmorpg_scene_module_sceneManager_LoadLDMap},
+         {"Inst", lua_mmorpg_scene_module_sceneManager_Inst},
+         {"SetViewCenterOffset", lua_mmorpg_scene_module_sceneManager_SetViewCenterOffset}});
     registerClass<aiManager>(L, kAiManager, "",
                              {{"Inst", lua_mmorpg_scene_module_aiManager_Inst},
                               {"Tick", lua_mmorpg_scene_module_aiManager_Tick},
