@@ -1,7 +1,7 @@
 #pragma once
 
-// A headless client launched once per fuzzing process, with the start-up's search paths,
-// resolution order and file-layer key/sign pairs, and its log silenced.
+// What the harnesses share: a silenced log, and a headless client launched once per fuzzing
+// process, with the start-up's search paths, resolution order and file-layer key/sign pairs.
 #include "CCConsole.h"
 #include "HostHarness.h"
 
@@ -9,13 +9,18 @@
 
 namespace fuzzsupport {
 
+// Log lines are dropped: millions of inputs would fill the memory and the output with them.
+inline void silenceLog() {
+    cocos2d::setLogSink([](const std::string&) {});
+}
+
 inline testsupport::HostHarness& host() {
     static testsupport::HostHarness launched;
     static const bool ready = [] {
         launched.writeLauncherFile("scripts/main.lua", "");
         launched.launch();
-        // The harness keeps log lines; millions of inputs would fill the memory with them.
-        cocos2d::setLogSink([](const std::string&) {});
+        // The harness keeps the log lines it captures.
+        silenceLog();
         return true;
     }();
     (void)ready;

@@ -1,13 +1,13 @@
 // Writes the seed corpora of the fuzz harnesses from the tests' fixture writers:
 // fuzz_seeds <folder> makes <folder>/<harness>/ for every harness.
 #include "BuildSettings.h"
+#include "Fonts.h"
 #include "GamePeer.h"
 #include "GridMaps.h"
 #include "SkeletonWriter.h"
 #include "TileMapWriter.h"
 #include "UpdatePackage.h"
 #include "netClient.h"
-#include "xxtea.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -90,9 +90,7 @@ std::vector<std::string> gridSeeds() {
 }
 
 std::string sealed(const std::string& plain) {
-    const std::vector<unsigned char> bytes = cocos2d::xxtea::encrypt(
-        reinterpret_cast<const unsigned char*>(plain.data()), plain.size(), CLIENT_XXTEA_KEY);
-    return CLIENT_XXTEA_SIGN + std::string(bytes.begin(), bytes.end());
+    return testsupport::sealWithXXTEA(plain, CLIENT_XXTEA_KEY, CLIENT_XXTEA_SIGN);
 }
 
 std::vector<std::string> settingsSeeds() {
@@ -146,6 +144,14 @@ std::vector<std::string> manifestSeeds() {
             UpdatePackage("1.0").file("a.txt", "old").manifest()};
 }
 
+// The first byte of a font seed picks the pixel size (6 + its low six bits) and the outline (its
+// two high bits).
+std::vector<std::string> fontSeeds() {
+    const std::string font = testsupport::tinyTrueTypeFont();
+    return {std::string(1, 8) + font, std::string(1, static_cast<char>(0x40 | 10)) + font,
+            std::string(1, static_cast<char>(0xC0 | 40)) + font, std::string(1, 20) + sealed(font)};
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -160,6 +166,7 @@ int main(int argc, char** argv) {
     writeSeeds(folder / "grid", gridSeeds());
     writeSeeds(folder / "settings", settingsSeeds());
     writeSeeds(folder / "launcher", launcherSeeds());
+    writeSeeds(folder / "font", fontSeeds());
     writeSeeds(folder / "skeleton", skeletonSeeds());
     writeSeeds(folder / "atlas", atlasSeeds());
     writeSeeds(folder / "manifest", manifestSeeds());

@@ -22,7 +22,7 @@ while (($#)); do
     esac
 done
 if ((${#harnesses[@]} == 0)); then
-    harnesses=(sixbit frames tilemap grid settings launcher skeleton atlas manifest)
+    harnesses=(sixbit frames tilemap grid settings launcher font skeleton atlas manifest)
 fi
 
 work="$(dirname "$bin")"

@@ -3,9 +3,13 @@
 #include "HostHarness.h"
 #include "xxtea.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 namespace testsupport {
 
@@ -19,6 +23,184 @@ std::string readBinaryFile(const std::string& path) {
     std::ostringstream content;
     content << in.rdbuf();
     return content.str();
+}
+
+namespace {
+
+// Big-endian writing, as every TrueType table is stored.
+class Table {
+public:
+    Table& u16(uint32_t value) {
+        _bytes += static_cast<char>(value >> 8);
+        _bytes += static_cast<char>(value);
+        return *this;
+    }
+    Table& u32(uint32_t value) { return u16(value >> 16).u16(value & 0xFFFF); }
+    Table& zeros(size_t count) {
+        _bytes.append(count, '\0');
+        return *this;
+    }
+    const std::string& bytes() const { return _bytes; }
+
+private:
+    std::string _bytes;
+};
+
+struct Point {
+    int x;
+    int y;
+};
+
+// A simple glyph of on-curve points, its contours given by their points in order.
+std::string simpleGlyph(const std::vector<std::vector<Point>>& contours) {
+    int xMin = 0x7FFF, yMin = 0x7FFF, xMax = -0x8000, yMax = -0x8000;
+    size_t points = 0;
+    for (const auto& contour : contours) {
+        for (const Point& p : contour) {
+            xMin = std::min(xMin, p.x);
+            yMin = std::min(yMin, p.y);
+            xMax = std::max(xMax, p.x);
+            yMax = std::max(yMax, p.y);
+        }
+        points += contour.size();
+    }
+    Table glyph;
+    glyph.u16(static_cast<uint32_t>(contours.size())).u16(xMin).u16(yMin).u16(xMax).u16(yMax);
+    size_t last = 0;
+    for (const auto& contour : contours) {
+        last += contour.size();
+        glyph.u16(static_cast<uint32_t>(last - 1));
+    }
+    glyph.u16(0); // no instructions
+    std::string bytes = glyph.bytes();
+    bytes.append(points, '\x01'); // on curve, coordinates as 16-bit deltas
+    Table deltas;
+    Point previous{0, 0};
+    for (const auto& contour : contours)
+        for (const Point& p : contour) {
+            deltas.u16(static_cast<uint32_t>(p.x - previous.x));
+            previous.x = p.x;
+        }
+    for (const auto& contour : contours)
+        for (const Point& p : contour) {
+            deltas.u16(static_cast<uint32_t>(p.y - previous.y));
+            previous.y = p.y;
+        }
+    bytes += deltas.bytes();
+    if (bytes.size() % 2 != 0)
+        bytes += '\0';
+    return bytes;
+}
+
+} // namespace
+
+std::string tinyTrueTypeFont() {
+    const std::vector<std::string> glyphs = {
+        "",                                                        // .notdef
+        "",                                                        // space
+        simpleGlyph({{{50, 0}, {50, 700}, {550, 700}, {550, 0}}}), // A
+        simpleGlyph({{{50, 0}, {300, 700}, {550, 0}}}),            // B
+        simpleGlyph({{{50, 0}, {50, 700}, {550, 700}, {550, 0}},   // C
+                     {{200, 200}, {400, 200}, {400, 500}, {200, 500}}}),
+    };
+    const uint32_t count = static_cast<uint32_t>(glyphs.size());
+
+    // Glyphs at even offsets, so that loca holds them halved (the short format).
+    std::map<std::string, std::string> tables;
+    Table loca;
+    for (const std::string& glyph : glyphs) {
+        loca.u16(static_cast<uint32_t>(tables["glyf"].size() / 2));
+        tables["glyf"] += glyph;
+    }
+    loca.u16(static_cast<uint32_t>(tables["glyf"].size() / 2));
+    tables["loca"] = loca.bytes();
+    tables["head"] = Table()
+                         .u32(0x00010000)
+                         .u32(0x00010000)
+                         .u32(0)          // checksum adjustment, which readers ignore
+                         .u32(0x5F0F3CF5) // magic
+                         .u16(0)
+                         .u16(1000) // units per em
+                         .zeros(16) // created, modified
+                         .u16(50)
+                         .u16(0)
+                         .u16(550)
+                         .u16(700)
+                         .u16(0)
+                         .u16(8)
+                         .u16(2)
+                         .u16(0) // short offsets in loca
+                         .u16(0)
+                         .bytes();
+    tables["hhea"] = Table()
+                         .u32(0x00010000)
+                         .u16(800)
+                         .u16(static_cast<uint32_t>(-200))
+                         .u16(0)
+                         .u16(600)
+                         .u16(0)
+                         .u16(50)
+                         .u16(550)
+                         .u16(1)
+                         .u16(0)
+                         .u16(0)
+                         .zeros(8)
+                         .u16(0)
+                         .u16(count)
+                         .bytes();
+    Table hmtx;
+    for (uint32_t i = 0; i < count; ++i)
+        hmtx.u16(600).u16(i < 2 ? 0 : 50);
+    tables["hmtx"] = hmtx.bytes();
+    // Counts of points and contours, then the zones (2) and the limits of instructions (none).
+    tables["maxp"] =
+        Table().u32(0x00010000).u16(count).u16(8).u16(2).zeros(4).u16(2).zeros(16).bytes();
+    // One Unicode subtable of format 4: ' ' to glyph 1, 'A' to 'C' to glyphs 2 to 4.
+    tables["cmap"] = Table()
+                         .u16(0)
+                         .u16(1)
+                         .u16(3)
+                         .u16(1)
+                         .u32(12)
+                         .u16(4)
+                         .u16(16 + 3 * 8)
+                         .u16(0)
+                         .u16(3 * 2) // three segments
+                         .u16(4)
+                         .u16(1)
+                         .u16(2)
+                         .u16(' ')
+                         .u16('C')
+                         .u16(0xFFFF)
+                         .u16(0)
+                         .u16(' ')
+                         .u16('A')
+                         .u16(0xFFFF)
+                         .u16(static_cast<uint32_t>(1 - ' '))
+                         .u16(static_cast<uint32_t>(2 - 'A'))
+                         .u16(1)
+                         .zeros(6)
+                         .bytes();
+
+    // The table directory, sorted by tag, then the tables at four-byte boundaries.
+    const uint32_t tableCount = static_cast<uint32_t>(tables.size());
+    Table directory;
+    directory.u32(0x00010000).u16(tableCount).u16(64).u16(2).u16(tableCount * 16 - 64);
+    uint32_t offset = 12 + 16 * tableCount;
+    std::string body;
+    for (const auto& [tag, bytes] : tables) {
+        directory
+            .u32(static_cast<uint32_t>(tag[0]) << 24 | static_cast<uint32_t>(tag[1]) << 16 |
+                 static_cast<uint32_t>(tag[2]) << 8 | static_cast<uint32_t>(tag[3]))
+            .u32(0)
+            .u32(offset)
+            .u32(static_cast<uint32_t>(bytes.size()));
+        std::string padded = bytes;
+        padded.append((4 - padded.size() % 4) % 4, '\0');
+        body += padded;
+        offset += static_cast<uint32_t>(padded.size());
+    }
+    return directory.bytes() + body;
 }
 
 std::string sealWithXXTEA(const std::string& plain, const std::string& key,

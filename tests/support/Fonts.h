@@ -13,6 +13,9 @@ extern const char* const kDejaVuSans;
 extern const char* const kDejaVuSansMono;
 
 std::string readBinaryFile(const std::string& path);
+// A TrueType font of a few hundred bytes (1000 units to the em): 'A' a square, 'B' a triangle,
+// 'C' a square with a square hole, and ' ' blank; every advance is 600 units.
+std::string tinyTrueTypeFont();
 // The bytes a signed file holds: the sign, then the XXTEA-encrypted data.
 std::string sealWithXXTEA(const std::string& plain, const std::string& key,
                           const std::string& sign);

@@ -36,8 +36,8 @@ bool Manifest::parseFile(const std::string& path) {
 }
 
 bool Manifest::parseJSONString(const std::string& json) {
+    // Iterative parsing: a server's manifest nested however deeply must not exhaust the stack.
     rapidjson::Document document;
-    // Iterative: a manifest from the server nested deep enough would exhaust the stack.
     document.Parse<rapidjson::kParseIterativeFlag>(json.data(), json.size());
     if (document.HasParseError() || !document.IsObject())
         return false;

@@ -327,10 +327,7 @@ TEST_F(AssetsManagerExTest, CheckOutcomesAreReportedFromTheFrameLoop) {
         {"manifest broken", [&] { server.serve("/project.manifest", "{\"assets\": "); },
          Code::ERROR_PARSE_MANIFEST},
         {"manifest nested a million deep",
-         [&] {
-             server.serve("/project.manifest",
-                          "{\"assets\": " + std::string(1000000, '[') + std::string(1000000, ']'));
-         },
+         [&] { server.serve("/project.manifest", "{\"assets\": " + std::string(1000000, '[')); },
          Code::ERROR_PARSE_MANIFEST},
     };
     for (const Case& c : cases) {
