@@ -5,8 +5,10 @@
 #include "Fonts.h"
 #include "GamePeer.h"
 #include "GridMaps.h"
+#include "SkeletonWriter.h"
 #include "SpriteSheetWriter.h"
 #include "TileMapWriter.h"
+#include "UpdatePackage.h"
 #include "netClient.h"
 
 #include <cstdio>
@@ -121,6 +123,42 @@ std::vector<std::string> launcherSeeds() {
             sealed(R"({"hwnd":"99"})")};
 }
 
+// The generated skeleton matches the second page of the skeleton harness's atlas.
+std::vector<std::string> skeletonSeeds() {
+    using testsupport::SkeletonJsonWriter;
+    return {testsupport::sampleSkeleton().text(), testsupport::generatedSkeleton(6, 3, 2, 6).text(),
+            SkeletonJsonWriter(testsupport::sampleSkeleton())
+                .set("/skeleton", R"({"spine": "2.1.27", "width": 10, "height": 20})")
+                .set("/bones/1/flipX", "true")
+                .text()};
+}
+
+std::vector<std::string> atlasSeeds() {
+    testsupport::AtlasWriter stripped;
+    stripped.page("a.png", 32, 32)
+        .region("body", 0, 0, 8, 8, true)
+        .stripped(12, 10, 1, 2)
+        .line("  split: 1, 2, 3, 4")
+        .line("  pad: 0, 0, 1, 1")
+        .region("hand", 8, 0, 4, 4);
+    return {testsupport::sampleAtlas().text(), testsupport::generatedAtlas(3, 2).text(),
+            stripped.text()};
+}
+
+std::vector<std::string> manifestSeeds() {
+    using testsupport::UpdatePackage;
+    UpdatePackage package("2.0");
+    package.file("a.txt", "a")
+        .file("d/e.txt", "e")
+        .zip("pack.zip", {{"x/y.txt", "y"}})
+        .listing("huge.bin", {"0123456789abcdef0123456789abcdef", 3e9, false})
+        .urls("http://127.0.0.1/pkg/", "http://127.0.0.1/project.manifest",
+              "http://127.0.0.1/version.manifest")
+        .searchPath("res");
+    return {package.manifest(), package.versionManifest(),
+            UpdatePackage("1.0").file("a.txt", "old").manifest()};
+}
+
 // The first byte of a font seed picks the pixel size (6 + its low six bits) and the outline (its
 // two high bits).
 std::vector<std::string> fontSeeds() {
@@ -156,5 +194,8 @@ int main(int argc, char** argv) {
     writeSeeds(folder / "launcher", launcherSeeds());
     writeSeeds(folder / "font", fontSeeds());
     writeSeeds(folder / "sheet", sheetSeeds());
+    writeSeeds(folder / "skeleton", skeletonSeeds());
+    writeSeeds(folder / "atlas", atlasSeeds());
+    writeSeeds(folder / "manifest", manifestSeeds());
     return 0;
 }
