@@ -1,5 +1,6 @@
 #include "lua_cocos2dx_additions.h"
 
+#include "CCLuaEngine.h"
 #include "LuaBinding.h"
 #include "LuaRegistrationHooks.h"
 #include "cocos2d.h"
@@ -136,6 +137,55 @@ int lua_cocos2dx_GLView_setViewNameAsAppName(lua_State* L) {
     });
 }
 
+const BoundClass kAnimate("cc.Animate", "Animate", "lua_cocos2dx_Animate_");
+const BoundClass kSpriteFrameCache("cc.SpriteFrameCache", "SpriteFrameCache",
+                                   "lua_cocos2dx_SpriteFrameCache_");
+
+// Arguments are not looked at.
+int lua_cocos2dx_Animate_syncInfo(lua_State* L) {
+    return bind(L, kAnimate, __func__, [](Call& call) {
+        call.object<Animate>()->syncInfo(true, false);
+        return call.returnSelf();
+    });
+}
+
+// The cache calls the completion from a later frame, never inside this call; the handler runs
+// once in the state current then and is released.
+int lua_cocos2dx_SpriteFrameCache_addSpriteFramesWithFileAsync(lua_State* L) {
+    return bind(L, kSpriteFrameCache, __func__, [L](Call& call) {
+        std::string sheet;
+        std::string texture;
+        if (call.count() != 3 || !luaval_to_std_string(L, 2, &sheet) ||
+            !luaval_to_std_string(L, 3, &texture))
+            return call.wrongCount(3);
+        const int handler = toluafix_ref_function(L, 4, 0);
+        call.object<SpriteFrameCache>()->addSpriteFramesWithFileAsync(
+            sheet, texture, [handler](Texture2D* loaded, bool ok) {
+                LuaStack* stack = LuaEngine::getInstance()->getLuaStack();
+                if (loaded != nullptr)
+                    stack->pushObject(loaded, "cc.Texture2D");
+                else
+                    stack->pushNil();
+                stack->pushBoolean(ok);
+                stack->executeFunctionByHandler(handler, 2);
+                LuaEngine::getInstance()->removeScriptHandler(handler);
+            });
+        return call.returnSelf();
+    });
+}
+
+int lua_cocos2dx_SpriteFrameCache_addSpriteFramesWithTextureExt(lua_State* L) {
+    return bind(L, kSpriteFrameCache, __func__, [L](Call& call) {
+        std::string sheet;
+        Texture2D* texture = nullptr;
+        if (call.count() != 2 || !luaval_to_std_string(L, 2, &sheet) ||
+            !luaval_to_object<Texture2D>(L, 3, "cc.Texture2D", &texture))
+            return call.wrongCount(2);
+        return call.returnBoolean(
+            call.object<SpriteFrameCache>()->addSpriteFramesWithTextureExt(sheet, texture));
+    });
+}
+
 } // namespace
 
 int register_cocos2dx_additions(lua_State* L) {
@@ -151,6 +201,12 @@ int register_cocos2dx_additions(lua_State* L) {
     tolua_endmodule(L);
     tolua_endmodule(L);
     addMethods(L, kRef.luaName(), {{"autorelease", lua_cocos2dx_Ref_autorelease}});
+    addMethods(L, kAnimate.luaName(), {{"syncInfo", lua_cocos2dx_Animate_syncInfo}});
+    addMethods(L, kSpriteFrameCache.luaName(),
+               {{"addSpriteFramesWithFileAsync",
+                 lua_cocos2dx_SpriteFrameCache_addSpriteFramesWithFileAsync},
+                {"addSpriteFramesWithTextureExt",
+                 lua_cocos2dx_SpriteFrameCache_addSpriteFramesWithTextureExt}});
     addMethods(L, kGLView.luaName(),
                {{"setViewNameAsAppName", lua_cocos2dx_GLView_setViewNameAsAppName},
                 {"setFullscreen", lua_cocos2dx_GLView_setFullscreen}});

@@ -1,4 +1,7 @@
+#include "CCLuaEngine.h"
+#include "FrameWait.h"
 #include "HostHarness.h"
+#include "SpriteSheetWriter.h"
 #include "cocos2d.h"
 #include "tolua_fix.h"
 #include "ui/UIRichText.h"
@@ -155,6 +158,160 @@ TEST(EngineAdditionsLua, WindowExtrasCheckNothingAndReturnTheView) {
               (Values{"true", "true"}));
     EXPECT_EQ(cocos2d::Director::getInstance()->getOpenGLView()->getViewName(),
               program_invocation_short_name);
+}
+
+// A sheet and its texture under the resource root, and a Lua function that records each
+// completion as "<texture type>,<flag>" in CALLS.
+class SheetCompletionLua : public testing::Test {
+protected:
+    SheetCompletionLua() {
+        const testsupport::SpriteSheetWriter sheet = testsupport::SpriteSheetWriter::sample(2);
+        host.root().write("sheets/good.plist", sheet.plist("good.png"));
+        host.root().write("sheets/good.png", testsupport::encodePng(sheet.texture()));
+        host.runLuaValues(R"(
+            SHEETS = cc.SpriteFrameCache:getInstance()
+            CALLS = {}
+            function record(texture, ok)
+                CALLS[#CALLS + 1] = tolua.type(texture) .. "," .. tostring(ok)
+            end)");
+    }
+
+    // Files under the resource root.
+    std::string request(const std::string& sheet, const std::string& texture,
+                        const std::string& handler = "record") {
+        const std::string& root = host.root().path();
+        return host
+            .runLuaValues("return SHEETS:addSpriteFramesWithFileAsync([[" + root + sheet +
+                          "]], [[" + root + texture + "]], " + handler + ") == SHEETS")
+            .at(0);
+    }
+
+    std::vector<std::string> calls() { return host.runLuaValues("return unpack(CALLS)"); }
+
+    bool loaded(const std::string& sheet) {
+        return cocos2d::SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded(
+            host.root().path() + sheet);
+    }
+
+    HostHarness host;
+};
+
+TEST_F(SheetCompletionLua, RunsOnceFromALaterFrameWithTheTextureOrNilAndTheFlag) {
+    const struct {
+        const char* sheet;
+        const char* texture;
+        const char* expected;
+    } cases[] = {
+        {"sheets/good.plist", "sheets/good.png", "cc.Texture2D,true"},
+        {"sheets/missing.plist", "sheets/missing.png", "nil,false"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sheet);
+        host.runLuaValues("CALLS = {}");
+        EXPECT_EQ(request(c.sheet, c.texture), "true") << "returns the cache";
+        EXPECT_EQ(calls(), Values{}) << "never inside the request";
+        ASSERT_TRUE(testsupport::stepFramesUntil(host, [&] { return !calls().empty(); }));
+        host.stepFrame(3);
+        EXPECT_EQ(calls(), Values{c.expected});
+    }
+    EXPECT_EQ(host.runLuaValues("return tolua.type(SHEETS:getSpriteFrame('plain.png'))"),
+              Values{"cc.SpriteFrame"})
+        << "the frames are in place when the completion runs";
+}
+
+TEST_F(SheetCompletionLua, TheHandlerIsReleasedAfterItsOneCall) {
+    host.runLuaValues(R"(
+        HELD = setmetatable({}, {__mode = "k"})
+        ONCE = function(texture, ok) record(texture, ok) end
+        HELD[ONCE] = true)");
+    request("sheets/good.plist", "sheets/good.png", "ONCE");
+    host.runLuaValues("ONCE = nil");
+    ASSERT_TRUE(testsupport::stepFramesUntil(host, [&] { return !calls().empty(); }));
+    EXPECT_EQ(host.runLuaValues("collectgarbage() return next(HELD) == nil"), Values{"true"});
+}
+
+TEST_F(SheetCompletionLua, ANonFunctionOrARestartRunsNothing) {
+    EXPECT_EQ(request("sheets/good.plist", "sheets/good.png", "{}"), "true");
+    ASSERT_TRUE(testsupport::stepFramesUntil(host, [&] { return loaded("sheets/good.plist"); }));
+    host.stepFrame(3);
+    EXPECT_EQ(calls(), Values{});
+
+    host.root().write("sheets/again.plist",
+                      testsupport::SpriteSheetWriter::sample(2).plist("good.png"));
+    request("sheets/again.plist", "sheets/good.png");
+    cocos2d::LuaEngine::getInstance()->resetLuaStack();
+    host.runLuaValues("CALLS = {} function record() CALLS[#CALLS + 1] = 'fresh state' end");
+    ASSERT_TRUE(testsupport::stepFramesUntil(host, [&] { return loaded("sheets/again.plist"); }));
+    host.stepFrame(3);
+    EXPECT_EQ(calls(), Values{});
+    EXPECT_EQ(lua_gettop(host.luaState()), 0);
+}
+
+TEST(EngineAdditionsLua, TextureExtResultsSyncInfoAndTheirErrors) {
+    HostHarness host;
+    const testsupport::SpriteSheetWriter sheet = testsupport::SpriteSheetWriter::sample(2);
+    host.root().write("sheets/good.plist", sheet.plist("good.png"));
+    host.root().write("sheets/good.png", testsupport::encodePng(sheet.texture()));
+    host.root().write("sheets/other.png", testsupport::encodePng(sheet.texture()));
+    const std::string folder = host.root().path() + "sheets/";
+    EXPECT_EQ(host.runLuaValues("FOLDER = [[" + folder + R"(]]
+        SHEETS = cc.SpriteFrameCache:getInstance()
+        local other = cc.Director:getInstance():getTextureCache():addImage(FOLDER .. "other.png")
+        local given = SHEETS:addSpriteFramesWithTextureExt(FOLDER .. "good.plist", other)
+        local onItsOwn = SHEETS:addSpriteFramesWithTextureExt(FOLDER .. "good.plist", nil)
+        local missing = SHEETS:addSpriteFramesWithTextureExt(FOLDER .. "none.plist", other)
+        ANIMATION = cc.Animation:createWithSpriteFrames({SHEETS:getSpriteFrame("plain.png"),
+            SHEETS:getSpriteFrame("trimmed.png"), SHEETS:getSpriteFrame("rotated.png")}, 0.1, 100)
+        local animate = cc.Animate:create(ANIMATION)
+        return given, onItsOwn, missing, animate:syncInfo() == animate,
+               animate:syncInfo(false, "ignored") == animate)"),
+              (Values{"true", "true", "false", "true", "true"}));
+
+    // Synced animations show the same frame however late each started; unsynced, two started
+    // four frames apart (of six per image) would differ in most frames.
+    host.runLuaValues(R"(
+        local scene = cc.Scene:create()
+        cc.Director:getInstance():runWithScene(scene)
+        function sprite(animate)
+            local s = cc.Sprite:create()
+            scene:addChild(s)
+            s:runAction(animate)
+            return s
+        end
+        EARLY = sprite(cc.Animate:create(ANIMATION):syncInfo()))");
+    host.stepFrame(4);
+    host.runLuaValues("LATE = sprite(cc.Animate:create(ANIMATION):syncInfo())");
+    int together = 0;
+    for (int i = 0; i < 30; ++i) {
+        host.stepFrame();
+        together +=
+            host.runLuaValues("return LATE:getSpriteFrame() == EARLY:getSpriteFrame()").at(0) ==
+            "true";
+    }
+    EXPECT_EQ(together, 30);
+
+    struct Case {
+        const char* chunk;
+        const char* error;
+    };
+    for (const Case& c : {
+             Case{"SHEETS:addSpriteFramesWithFileAsync('a.plist', 'a.png')",
+                  "cc.SpriteFrameCache:addSpriteFramesWithFileAsync has wrong number of "
+                  "arguments: 2, was expecting 3 \n"},
+             Case{"SHEETS:addSpriteFramesWithFileAsync({}, 'a.png', print)",
+                  "cc.SpriteFrameCache:addSpriteFramesWithFileAsync has wrong number of "
+                  "arguments: 3, was expecting 3 \n"},
+             Case{"SHEETS:addSpriteFramesWithTextureExt('a.plist')",
+                  "cc.SpriteFrameCache:addSpriteFramesWithTextureExt has wrong number of "
+                  "arguments: 1, was expecting 2 \n"},
+             Case{"SHEETS:addSpriteFramesWithTextureExt('a.plist', cc.Node:create())",
+                  "cc.SpriteFrameCache:addSpriteFramesWithTextureExt has wrong number of "
+                  "arguments: 2, was expecting 2 \n"},
+         }) {
+        auto result = host.runLua(c.chunk);
+        EXPECT_FALSE(result.ok) << c.chunk;
+        EXPECT_NE(result.error.find(c.error), std::string::npos) << result.error;
+    }
 }
 
 } // namespace
