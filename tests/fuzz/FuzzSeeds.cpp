@@ -1,6 +1,7 @@
 // Writes the seed corpora of the fuzz harnesses from the tests' fixture writers:
 // fuzz_seeds <folder> makes <folder>/<harness>/ for every harness.
 #include "BuildSettings.h"
+#include "ChunkMaps.h"
 #include "Fonts.h"
 #include "GamePeer.h"
 #include "GridMaps.h"
@@ -67,23 +68,15 @@ std::vector<std::string> tileMapSeeds() {
     return seeds;
 }
 
-// The grid file layout: the row and column counts in the four header bytes, then the cells.
-std::string gridFile(mapData2DRectGrid& grid) {
-    const int rows = grid.getMapDataRows();
-    const int cols = grid.getMapDataCols();
-    const std::string file = {static_cast<char>(rows & 0xFF), static_cast<char>(rows >> 8),
-                              static_cast<char>(cols & 0xFF), static_cast<char>(cols >> 8)};
-    return file + std::string(reinterpret_cast<const char*>(grid.getData()), grid.getByteLength());
-}
-
 std::vector<std::string> gridSeeds() {
     std::mt19937 random(17);
     const std::vector<std::string> drawn = {"....#....", "....#....", "....#....", "........."};
     return {
-        gridFile(*testsupport::drawGrid(drawn)),
-        gridFile(*testsupport::randomGrid(20, 30, 0.3, random)),
-        gridFile(*testsupport::filledGrid(3, 3, 0)),
-        gridFile(*testsupport::filledGrid(7, 5, 0xFF)).substr(0, 8), // a short file
+        testsupport::obstacleGridFile(*testsupport::drawGrid(drawn)),
+        testsupport::obstacleGridFile(*testsupport::randomGrid(20, 30, 0.3, random)),
+        testsupport::obstacleGridFile(*testsupport::filledGrid(3, 3, 0)),
+        testsupport::obstacleGridFile(*testsupport::filledGrid(7, 5, 0xFF))
+            .substr(0, 8), // a short file
     };
 }
 
@@ -126,6 +119,7 @@ int main(int argc, char** argv) {
     writeSeeds(folder / "frames", frameSeeds());
     writeSeeds(folder / "tilemap", tileMapSeeds());
     writeSeeds(folder / "grid", gridSeeds());
+    writeSeeds(folder / "chunkgrid", gridSeeds());
     writeSeeds(folder / "settings", settingsSeeds());
     writeSeeds(folder / "launcher", launcherSeeds());
     writeSeeds(folder / "font", fontSeeds());

@@ -22,7 +22,7 @@ while (($#)); do
     esac
 done
 if ((${#harnesses[@]} == 0)); then
-    harnesses=(sixbit frames tilemap grid settings launcher font)
+    harnesses=(sixbit frames tilemap grid chunkgrid settings launcher font)
 fi
 
 work="$(dirname "$bin")"

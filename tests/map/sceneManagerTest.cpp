@@ -300,6 +300,18 @@ TEST_F(SceneManagerTest, CellsThatTheGridFileLacksAreObstacles) {
     }
 }
 
+TEST_F(SceneManagerTest, AMapWithoutAreaHasAGridWithoutCellsWhateverItsFileHolds) {
+    host.writeLauncherFile("maps/flat.grid", std::string(4, '\0') + std::string(8, '\0'));
+    const std::pair<uint32_t, uint32_t> sizes[] = {{0, 700}, {1000, 0}, {0, 0}};
+    for (const auto& [width, height] : sizes) {
+        chunks().LoadMap("maps/flat", "maps/flat.grid", "flat", width, height);
+        mapData2DRectGrid* grid = chunks().GetMapData2DPtr();
+        ASSERT_NE(grid, nullptr) << width << " x " << height;
+        EXPECT_EQ(grid->getByteLength(), 0u) << width << " x " << height;
+        EXPECT_NE(grid->isObstacle(0, 0), 0) << width << " x " << height;
+    }
+}
+
 TEST_F(SceneManagerTest, AGridFileThatGivesNoDataIsDeletedOnlyInsideTheWritableFolder) {
     struct Case {
         const char* what;
