@@ -137,7 +137,7 @@ void sceneManager::loadObstacleGrid(const std::string& gridFile, uint32_t width,
         removeDownloadedFile(gridFile);
     } else if (static_cast<size_t>(data.getSize()) > kGridFileHeader) {
         read = std::min(length, static_cast<size_t>(data.getSize()) - kGridFileHeader);
-        // A map without area has no cell array at all.
+        // A grid without cells has no bytes to copy into.
         if (read > 0)
             std::memcpy(cells, data.getBytes() + kGridFileHeader, read);
     }

@@ -1,6 +1,7 @@
-// The chunk scene's obstacle-grid file, as a download brings it, loaded for a map whose size in
-// pixels the file's own header bytes choose here (the game takes it from the map's record; up to
-// 128 x 128 cells). The grid it gives answers for every cell of the map and at its edges.
+// The chunk scene's obstacle-grid file, read through the file layer as LoadMap reads it. The
+// first four input bytes choose the map's size in pixels (up to 4,096 x 4,096); the rest is the
+// file, placed where downloads go. The grid must hold the file's cells after its four header
+// bytes and nothing else: the cells it lacks are obstacles, and bytes past its end are never read.
 #include "FuzzHost.h"
 #include "sceneManager.h"
 
@@ -8,39 +9,26 @@
 #include <cstdlib>
 #include <string>
 
-namespace {
-
-constexpr uint32_t kCellWidth = 66;
-constexpr uint32_t kCellHeight = 44;
-constexpr uint32_t kMaxCells = 128;
-
-uint32_t headerWord(const uint8_t* data, size_t size, size_t offset) {
-    return offset + 1 < size ? static_cast<uint32_t>(data[offset] | data[offset + 1] << 8) : 0;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    testsupport::HostHarness& host = fuzzsupport::host();
-    host.writeLauncherFile("maps/fuzz.grid",
-                           std::string(reinterpret_cast<const char*>(data), size));
-    const uint32_t height = headerWord(data, size, 0) % (kMaxCells * kCellHeight + 1);
-    const uint32_t width = headerWord(data, size, 2) % (kMaxCells * kCellWidth + 1);
+    if (size < 4)
+        return 0;
+    const uint32_t width = (data[0] | data[1] << 8) % 4097u;
+    const uint32_t height = (data[2] | data[3] << 8) % 4097u;
+    const std::string file(reinterpret_cast<const char*>(data) + 4, size - 4);
+    fuzzsupport::host().root().write("cache/mod_launcher/fuzz.grid", file);
 
     sceneManager* scene = sceneManager::Inst();
-    scene->LoadMap("maps/fuzz/", "maps/fuzz.grid", "fuzz-ld", width, height);
+    scene->LoadMap("maps/fuzz", "fuzz.grid", "fuzz", width, height);
     mapData2DRectGrid* grid = scene->GetMapData2DPtr();
-    const int cols = grid->getMapDataCols();
-    const int rows = grid->getMapDataRows();
-    // The grid covers the map, whole cells.
-    if (static_cast<uint32_t>(cols) * kCellWidth < width ||
-        static_cast<uint32_t>(rows) * kCellHeight < height ||
-        scene->GetMapWidthInPixel() != static_cast<uint32_t>(cols) * kCellWidth ||
-        scene->GetMapHeightInPixel() != static_cast<uint32_t>(rows) * kCellHeight)
+    const uint8_t* cells = grid->getData();
+    const size_t held = file.size() > 4 ? file.size() - 4 : 0;
+    for (size_t i = 0; i < grid->getByteLength(); ++i) {
+        const uint8_t wanted = i < held ? static_cast<uint8_t>(file[4 + i]) : 0xFF;
+        if (cells[i] != wanted)
+            std::abort();
+    }
+    if (scene->GetMapWidthInPixel() != static_cast<uint32_t>(grid->getMapDataCols()) * 66 ||
+        scene->GetMapHeightInPixel() != static_cast<uint32_t>(grid->getMapDataRows()) * 44)
         std::abort();
-    volatile int sum = 0;
-    for (int y = -1; y <= rows; ++y)
-        for (int x = -1; x <= cols; ++x)
-            sum = sum + grid->isObstacle(x, y) + grid->isCover(x, y);
     return 0;
 }

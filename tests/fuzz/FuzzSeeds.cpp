@@ -16,6 +16,7 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using testsupport::obstacleGridFile;
 using testsupport::TileMapWriter;
 
 namespace {
@@ -72,11 +73,31 @@ std::vector<std::string> gridSeeds() {
     std::mt19937 random(17);
     const std::vector<std::string> drawn = {"....#....", "....#....", "....#....", "........."};
     return {
-        testsupport::obstacleGridFile(*testsupport::drawGrid(drawn)),
-        testsupport::obstacleGridFile(*testsupport::randomGrid(20, 30, 0.3, random)),
-        testsupport::obstacleGridFile(*testsupport::filledGrid(3, 3, 0)),
-        testsupport::obstacleGridFile(*testsupport::filledGrid(7, 5, 0xFF))
-            .substr(0, 8), // a short file
+        obstacleGridFile(*testsupport::drawGrid(drawn)),
+        obstacleGridFile(*testsupport::randomGrid(20, 30, 0.3, random)),
+        obstacleGridFile(*testsupport::filledGrid(3, 3, 0)),
+        obstacleGridFile(*testsupport::filledGrid(7, 5, 0xFF)).substr(0, 8), // a short file
+    };
+}
+
+// A chunk map's size in pixels, 16 bits each, then its obstacle-grid file.
+std::string chunkGridInput(uint16_t width, uint16_t height, const std::string& file) {
+    return std::string{static_cast<char>(width & 0xFF), static_cast<char>(width >> 8),
+                       static_cast<char>(height & 0xFF), static_cast<char>(height >> 8)} +
+           file;
+}
+
+std::vector<std::string> chunkGridSeeds() {
+    std::mt19937 random(23);
+    // 1,000 x 700 pixels: 16 x 16 cells.
+    const std::string whole = obstacleGridFile(*testsupport::randomGrid(16, 16, 0.3, random));
+    return {
+        chunkGridInput(1000, 700, whole),
+        chunkGridInput(1000, 700, whole.substr(0, 40)), // cut short
+        chunkGridInput(1000, 700, whole + "trailing bytes"),
+        chunkGridInput(1000, 700, ""), // an empty file
+        chunkGridInput(0, 700, whole),
+        chunkGridInput(4096, 4096, whole),
     };
 }
 
@@ -119,7 +140,7 @@ int main(int argc, char** argv) {
     writeSeeds(folder / "frames", frameSeeds());
     writeSeeds(folder / "tilemap", tileMapSeeds());
     writeSeeds(folder / "grid", gridSeeds());
-    writeSeeds(folder / "chunkgrid", gridSeeds());
+    writeSeeds(folder / "chunkgrid", chunkGridSeeds());
     writeSeeds(folder / "settings", settingsSeeds());
     writeSeeds(folder / "launcher", launcherSeeds());
     writeSeeds(folder / "font", fontSeeds());

@@ -1,9 +1,8 @@
 #include "GamePeer.h"
 
-#include "SixBitCodec.h"
+#include "LoopbackSockets.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -22,7 +21,7 @@ namespace {
 
 constexpr int kWaitMilliseconds = 5000;
 
-int listenOnLoopback(uint16_t* port, int receiveBuffer = 0) {
+int listenOnLoopback(uint16_t* port, int receiveBuffer = 0, int backlog = 4) {
     const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
     const int reuse = 1;
     ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
@@ -32,7 +31,7 @@ int listenOnLoopback(uint16_t* port, int receiveBuffer = 0) {
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener, 4) != 0)
+        ::listen(listener, backlog) != 0)
         ADD_FAILURE() << "cannot listen on loopback";
     socklen_t length = sizeof address;
     ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
@@ -46,68 +45,6 @@ bool waitReadable(int fd) {
 }
 
 } // namespace
-
-std::string encode6Bit(const std::string& bytes) {
-    std::string text(Encoded6BitLength(static_cast<uint32_t>(bytes.size())), '\0');
-    int32_t length = 0;
-    Encode6BitBuf(reinterpret_cast<const unsigned char*>(bytes.data()), text.data(),
-                  static_cast<uint32_t>(bytes.size()), &length);
-    return text;
-}
-
-std::string decode6Bit(const std::string& text) {
-    std::string bytes(Decoded6BitCapacity(static_cast<uint32_t>(text.size())), '\0');
-    int32_t length = 0;
-    Decode6BitBuf(text.data(), reinterpret_cast<unsigned char*>(bytes.data()),
-                  static_cast<uint32_t>(text.size()), &length);
-    bytes.resize(static_cast<size_t>(length));
-    return bytes;
-}
-
-std::string compress(const std::string& bytes) {
-    uLongf length = compressBound(static_cast<uLong>(bytes.size()));
-    std::string packed(length, '\0');
-    ::compress(reinterpret_cast<Bytef*>(packed.data()), &length,
-               reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uLong>(bytes.size()));
-    packed.resize(length);
-    return packed;
-}
-
-Frame frame(int32_t msgId, std::string body, int32_t compressFlag) {
-    Frame made;
-    made.msgId = msgId;
-    made.body = std::move(body);
-    made.compressFlag = compressFlag;
-    return made;
-}
-
-std::string encodeFrame(const Frame& frame) {
-    return encodeFrame(frame, static_cast<uint32_t>(frame.body.size()));
-}
-
-std::string encodeFrame(const Frame& frame, uint32_t dataLen) {
-    const netMessageHeader header{frame.recog,        frame.msgId,  frame.param1,
-                                  frame.param2,       frame.param3, frame.param4,
-                                  frame.compressFlag, dataLen,      frame.seqNo};
-    return encode6Bit(std::string(reinterpret_cast<const char*>(&header), sizeof header)) +
-           frame.body;
-}
-
-std::vector<SentFrame> decodeFrames(const std::string& stream) {
-    std::vector<SentFrame> frames;
-    size_t at = 0;
-    while (stream.size() - at >= 48) {
-        const std::string bytes = decode6Bit(stream.substr(at, 48));
-        SentFrame frame{};
-        std::memcpy(&frame.header, bytes.data(), std::min(bytes.size(), sizeof frame.header));
-        if (stream.size() - at - 48 < frame.header.dataLen)
-            break;
-        frame.body = stream.substr(at + 48, frame.header.dataLen);
-        frames.push_back(frame);
-        at += 48 + frame.header.dataLen;
-    }
-    return frames;
-}
 
 GamePeer::GamePeer(int receiveBuffer) : _listener(listenOnLoopback(&_port, receiveBuffer)) {}
 
@@ -139,15 +76,7 @@ void GamePeer::send(const std::string& bytes) {
 }
 
 size_t GamePeer::sendWhileOpen(const std::string& bytes) {
-    size_t sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t result =
-            ::send(_connection, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (result <= 0)
-            break;
-        sent += static_cast<size_t>(result);
-    }
-    return sent;
+    return testsupport::sendAll(_connection, bytes);
 }
 
 std::string GamePeer::receive(size_t count) {
@@ -191,6 +120,29 @@ uint16_t closedPort() {
     uint16_t port = 0;
     ::close(listenOnLoopback(&port));
     return port;
+}
+
+FullListener::FullListener() : _listener(listenOnLoopback(&_port, 0, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(_port);
+    // Connections complete until the queue is full; the first that does not is left waiting.
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const int queued = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        _queued.push_back(queued);
+        ::connect(queued, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        pollfd entry{queued, POLLOUT, 0};
+        if (::poll(&entry, 1, 1000) == 0)
+            return;
+    }
+    ADD_FAILURE() << "the accept queue does not fill";
+}
+
+FullListener::~FullListener() {
+    for (int queued : _queued)
+        ::close(queued);
+    ::close(_listener);
 }
 
 } // namespace nettest

@@ -3,45 +3,22 @@
 // A scriptable game server on loopback for the network tests: it accepts one client at a time,
 // writes the bytes a test gives it (waiting until the client's side holds them), records what
 // the client sends, and closes on request. Frames are built and read with the client's codec.
-#include "netMessageHeader.h"
+#include "PeerFrames.h"
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace nettest {
 
-// A frame as the tests describe it; the body goes on the wire as given.
-struct Frame {
-    int32_t msgId = 0;
-    int32_t param1 = 0;
-    int32_t param2 = 0;
-    int32_t param3 = 0;
-    int32_t param4 = 0;
-    int32_t recog = 0;
-    int32_t compressFlag = 0;
-    std::string body;
-    int32_t seqNo = 0;
-};
-
-// A frame of msgId with its body as it goes on the wire, compressed or not.
-Frame frame(int32_t msgId, std::string body = {}, int32_t compressFlag = 0);
-
-// The 48 header characters and the body, with dataLen the body's length.
-std::string encodeFrame(const Frame& frame);
-// The same with any dataLen, for frames that announce more than they carry.
-std::string encodeFrame(const Frame& frame, uint32_t dataLen);
-std::string encode6Bit(const std::string& bytes);
-std::string decode6Bit(const std::string& text);
-std::string compress(const std::string& bytes);
-
-// Splits a received stream into frames (header decoded, body as sent); a trailing partial
-// frame is left out.
-struct SentFrame {
-    netMessageHeader header;
-    std::string body;
-};
-std::vector<SentFrame> decodeFrames(const std::string& stream);
+// The frame codec is shared with the example's game peer.
+using testsupport::compress;
+using testsupport::decode6Bit;
+using testsupport::decodeFrames;
+using testsupport::encode6Bit;
+using testsupport::encodeFrame;
+using testsupport::Frame;
+using testsupport::frame;
+using testsupport::SentFrame;
 
 class GamePeer {
 public:
@@ -77,5 +54,22 @@ private:
 
 // A port on which nothing listens.
 uint16_t closedPort();
+
+// A server that never accepts, its accept queue filled: the kernel drops every further
+// connection request, so a connect to it waits until the client gives up.
+class FullListener {
+public:
+    FullListener();
+    ~FullListener();
+    FullListener(const FullListener&) = delete;
+    FullListener& operator=(const FullListener&) = delete;
+
+    uint16_t port() const { return _port; }
+
+private:
+    uint16_t _port = 0;
+    int _listener = -1;
+    std::vector<int> _queued;
+};
 
 } // namespace nettest

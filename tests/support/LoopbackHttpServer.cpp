@@ -1,7 +1,7 @@
 #include "LoopbackHttpServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include "LoopbackSockets.h"
+
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,19 +14,6 @@ namespace testsupport {
 
 namespace {
 
-// False when the client has gone.
-bool sendAll(int connection, const std::string& bytes) {
-    size_t sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n =
-            ::send(connection, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0)
-            return false;
-        sent += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 std::string response(const std::string& status, size_t length) {
     return "HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(length) +
            "\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n";
@@ -35,17 +22,11 @@ std::string response(const std::string& status, size_t length) {
 } // namespace
 
 LoopbackHttpServer::LoopbackHttpServer() {
-    _listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof address;
-    if (_listener < 0 || ::bind(_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        ::listen(_listener, 64) != 0 ||
-        ::getsockname(_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    uint16_t port = 0;
+    _listener = listenOnLoopback(&port, 64);
+    if (_listener < 0)
         throw std::runtime_error("cannot listen on loopback");
-    _port = ntohs(address.sin_port);
+    _port = port;
     _acceptor = std::thread([this] { acceptLoop(); });
 }
 
@@ -189,7 +170,7 @@ void LoopbackHttpServer::sendEndless(int connection, const Route& route) {
     if (route.announcedLength >= 0)
         headers += "Content-Length: " + std::to_string(route.announcedLength) + "\r\n";
     headers += "Content-Type: application/octet-stream\r\nConnection: close\r\n\r\n";
-    if (!sendAll(connection, headers))
+    if (sendAll(connection, headers) < headers.size())
         return;
     for (;;) {
         {
@@ -197,7 +178,7 @@ void LoopbackHttpServer::sendEndless(int connection, const Route& route) {
             if (_changed.wait_for(lock, route.interval, [this] { return _stopping; }))
                 return;
         }
-        if (!sendAll(connection, route.body))
+        if (sendAll(connection, route.body) < route.body.size())
             return;
     }
 }

@@ -1,94 +1,102 @@
--- The bundled example: shows that the host is alive, finds a path across a small tile map,
--- keeps a settings value and draws a small scene (a tiled floor, a walking figure followed by a
--- camera, a bar drawn on top), then runs until the window closes. Without a display there is
--- no window to close: it writes a screenshot into the writable folder and ends itself.
+-- The bundled example: one stage after another, each showing a part of the client at work, with
+-- a log line per stage. Without a display there is no window to close: each stage leaves a
+-- screenshot in the writable folder and the example ends after the last one. With a display the
+-- visual stages repeat until the window is closed.
+-- Each log line shows as it is written, also when the output goes into a pipe.
+io.stdout:setvbuf("line")
+
 local director = cc.Director:getInstance()
 local scene = cc.Scene:create()
 director:runWithScene(scene)
+director:getOpenGLView():setDesignResolutionSize(480, 320, 2) -- SHOW_ALL
 
-local headless = os.getenv("DISPLAY") == nil and os.getenv("WAYLAND_DISPLAY") == nil
-local WORLD = 2 -- camera flag of the world's nodes (cc.CameraFlag.USER1)
-local SHOW_ALL = 2
+local example = {
+    scene = scene,
+    headless = os.getenv("DISPLAY") == nil and os.getenv("WAYLAND_DISPLAY") == nil,
+    peers = require("example.peers").read(),
+}
+example.network = require("example.network").start(example.peers)
 
--- The scene: its pictures are drawn by the example_art tool when ./run.sh prepares the example.
-local function buildScene()
-    if not cc.FileUtils:getInstance():isFileExist("art/tiles.png") then
-        io.write("no art/tiles.png: the scene is left empty\n")
-        return nil
-    end
-    director:getOpenGLView():setDesignResolutionSize(480, 320, SHOW_ALL)
-    local world = cc.Node:create()
-    for row = 0, 11 do
-        for column = 0, 19 do
-            local tile = (row * 3 + column * 5) % 8
-            local sprite = cc.Sprite:create("art/tiles.png", {x = tile * 32, y = 0, width = 32, height = 32})
-            sprite:setAnchorPoint({x = 0, y = 0})
-            sprite:setPosition(column * 32, row * 32)
-            world:addChild(sprite)
+local stages = {
+    require("example.stage_network"),
+    require("example.stage_walk"),
+    require("example.stage_hud"),
+    require("example.stage_spine"),
+    require("example.stage_chunk"),
+    require("example.stage_tiles"),
+}
+
+-- A stage that has not shown what it shows after this many frames is given up.
+local STAGE_FRAME_LIMIT = 900
+-- In a window a stage stays on screen this many frames after it has shown what it shows.
+local WINDOW_HOLD_FRAMES = 120
+
+local index, running, frames = 0, nil, 0
+local capturing = false -- a screenshot of the finished stage is being taken
+local holding, afterHold = 0, nil -- frames left to show the finished stage in a window
+
+local function startNext()
+    while true do
+        index = index + 1
+        if index > #stages then
+            if example.headless then
+                io.write("example finished: every stage ran\n")
+                director:endToLua()
+                return
+            end
+            index = 1
         end
-    end
-    local hero = cc.Sprite:create("art/hero.png", {x = 0, y = 0, width = 24, height = 32})
-    hero:setPosition(120, 160)
-    world:addChild(hero, 1)
-    local function walk()
-        hero:runAction(cc.Sequence:create(cc.MoveTo:create(3, {x = 520, y = 220}),
-            cc.MoveTo:create(3, {x = 120, y = 160}), cc.CallFunc:create(walk)))
-    end
-    walk()
-    world:setCameraMask(WORLD)
-    scene:addChild(world)
-
-    local camera = cc.Camera:createOrthographic(480, 320, 1, 1000)
-    camera:setCameraFlag(WORLD)
-    camera:setDepth(-1)
-    scene:addChild(camera)
-
-    local bar = cc.DrawNode:create()
-    scene:addChild(bar)
-    return function(frames)
-        -- The camera keeps the figure in the middle, inside the 640 x 384 floor.
-        local x, y = hero:getPosition()
-        camera:setPosition(math.max(0, math.min(x - 240, 160)), math.max(0, math.min(y - 160, 64)))
-        bar:clear()
-        bar:drawSegment({x = 20, y = 300}, {x = 20 + (frames % 120) * 3.5, y = 300}, 4,
-            {r = 1, g = 0.85, b = 0.2, a = 1})
+        local stage = stages[index]
+        local started, reason = stage.start(example)
+        if started then
+            running, frames = started, 0
+            return
+        end
+        io.write(string.format("stage %s skipped: %s\n", stage.name, reason))
     end
 end
 
-local updateScene = buildScene()
-local frames = 0
-director:getScheduler():scheduleScriptFunc(function()
-    frames = frames + 1
-    if updateScene then updateScene(frames) end
-    if headless and frames == 60 then
-        cc.utils:captureScreen(function(ok, path)
-            io.write(ok and ("screenshot written to " .. path .. "\n") or "no screenshot\n")
-            director:endToLua()
-        end, "example.png")
+local function finishStage(reached)
+    local name = stages[index].name
+    if reached then
+        io.write(string.format("stage %s reached: %s\n", name, running.describe()))
+    else
+        io.write(string.format("stage %s gave up after %d frames\n", name, frames))
     end
+    local function next()
+        running.finish()
+        running, capturing = nil, false
+        startNext()
+    end
+    if not example.headless then
+        holding, afterHold = WINDOW_HOLD_FRAMES, next
+        return
+    end
+    capturing = true
+    cc.utils:captureScreen(function(ok, path)
+        io.write(ok and string.format("screenshot of stage %s: %s\n", name, path)
+            or string.format("no screenshot of stage %s\n", name))
+        next()
+    end, "stage_" .. name .. ".png")
+end
+
+director:getScheduler():scheduleScriptFunc(function(dt)
+    example.network.tick()
+    if holding > 0 then
+        holding = holding - 1
+        if holding == 0 then afterHold() end
+        return
+    end
+    if not running or capturing then return end
+    frames = frames + 1
+    local reached = running.update(dt, frames)
+    if reached or frames >= STAGE_FRAME_LIMIT then finishStage(reached) end
 end, 0, false)
 
 io.write("client host is alive: Lua state built, classes registered\n")
-local switches = LuaBridgeCtl:Inst()
-io.write(string.format("module switches 4, 5, 7: %d, %d, %d\n", switches:GetModulesSwitch(4),
-    switches:GetModulesSwitch(5), switches:GetModulesSwitch(7)))
-
--- A 16 x 10 map with a wall down column 8, open only at row 8.
-local map = mapData2DTile:Create()
-if map:LoadData("maps/demo.map") then
-    local ai = aiManager:Inst()
-    local length = ai:FindPath(1, 1, 14, 1, map)
-    local cells = {}
-    for _, point in ipairs(ai:GetPathFind():GetPathPoints()) do
-        cells[#cells + 1] = string.format("(%d,%d)", point.x, point.y)
-    end
-    io.write(string.format("path of %d cells around the wall, goal first: %s\n", length,
-        table.concat(cells, " ")))
-end
-mapData2DTile:Destroy(map)
-
 local settings = UserData:new("example_settings")
 settings:setIntegerForKey("launches", settings:getIntegerForKey("launches", 0) + 1)
 settings:writeMapDataToFile()
 io.write(string.format("launches recorded in the writable folder: %d\n",
     settings:getIntegerForKey("launches", 0)))
+startNext()

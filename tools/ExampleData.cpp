@@ -1,0 +1,169 @@
+#include "ExampleData.h"
+
+#include "ChunkMaps.h"
+#include "GridMaps.h"
+#include "SkeletonWriter.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+namespace exampledata {
+
+namespace {
+
+using testsupport::Pixels;
+
+bool writeFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::error_code error;
+    std::filesystem::create_directories(path.parent_path(), error);
+    std::ofstream file(path, std::ios::binary);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(file.flush());
+}
+
+uint32_t darker(uint32_t colour) {
+    return rgba(testsupport::channel(colour, 0) * 3 / 4, testsupport::channel(colour, 1) * 3 / 4,
+                testsupport::channel(colour, 2) * 3 / 4);
+}
+
+// Floor and wall side by side, each with its rim.
+Pixels tiles() {
+    Pixels pixels = testsupport::solidPixels(2 * kCellSize, kCellSize, 0);
+    const uint32_t fills[2] = {kFloorColour, kWallColour};
+    for (int tile = 0; tile < 2; ++tile) {
+        for (int y = 0; y < kCellSize; ++y) {
+            for (int x = 0; x < kCellSize; ++x) {
+                const bool rim = x == 0 || y == 0 || x == kCellSize - 1 || y == kCellSize - 1;
+                pixels.set(tile * kCellSize + x, y, rim ? darker(fills[tile]) : fills[tile]);
+            }
+        }
+    }
+    return pixels;
+}
+
+Pixels player() {
+    Pixels pixels = testsupport::solidPixels(16, 16, 0);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            if (std::hypot(x - 7.5, y - 7.5) < 8.0)
+                pixels.set(x, y, kPlayerColour);
+    return pixels;
+}
+
+// A round figure whose feet swing with the frame.
+Pixels hero() {
+    Pixels pixels = testsupport::solidPixels(4 * 24, 32, 0);
+    for (int frame = 0; frame < 4; ++frame) {
+        const int swing = frame == 1 ? 2 : frame == 3 ? -2 : 0;
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 24; ++x) {
+                const double hx = x - 11.5;
+                const bool head = std::hypot(hx, y - 7.0) < 5.5;
+                const bool body = y >= 12 && y < 24 && std::fabs(hx) < 6.0;
+                const bool feet = y >= 24 && y < 31 &&
+                                  (std::fabs(hx + 3 + swing) < 2 || std::fabs(hx - 3 - swing) < 2);
+                if (head)
+                    pixels.set(frame * 24 + x, y, rgba(240, 200, 160));
+                else if (body)
+                    pixels.set(frame * 24 + x, y, kHeroBodyColour);
+                else if (feet)
+                    pixels.set(frame * 24 + x, y, rgba(60, 40, 30));
+            }
+        }
+    }
+    return pixels;
+}
+
+constexpr int chunkColumns() { return (kChunkMapWidth + kChunkSize - 1) / kChunkSize; }
+constexpr int chunkRows() { return (kChunkMapHeight + kChunkSize - 1) / kChunkSize; }
+
+// A tenth of the map's size, each chunk's area in its colour at half brightness.
+Pixels lowDetailPicture() {
+    Pixels pixels = testsupport::solidPixels(kChunkMapWidth / 10, kChunkMapHeight / 10, 0);
+    for (int y = 0; y < pixels.height; ++y) {
+        for (int x = 0; x < pixels.width; ++x) {
+            const int index = x * 10 / kChunkSize + y * 10 / kChunkSize * chunkColumns() + 1;
+            const uint32_t colour = testsupport::chunkColour(index);
+            pixels.set(x, y, rgba(testsupport::channel(colour, 0) / 2,
+                                  testsupport::channel(colour, 1) / 2,
+                                  testsupport::channel(colour, 2) / 2));
+        }
+    }
+    return pixels;
+}
+
+// Open ground with a wall across the middle; the grid's cells are 66 x 44 pixels.
+std::string obstacleGrid() {
+    const int rows = (kChunkMapHeight + 43) / 44;
+    const int cols = (kChunkMapWidth + 65) / 66;
+    auto grid = testsupport::filledGrid(rows, cols, 0);
+    for (int x = 2; x < cols - 2; ++x)
+        grid->setObstacle(x, rows / 2, 1);
+    return testsupport::obstacleGridFile(*grid);
+}
+
+} // namespace
+
+const std::vector<std::string>& fieldRows() {
+    static const std::vector<std::string> rows = {
+        "####################", //
+        "#........#........3#", //
+        "#..###...#...####..#", //
+        "#..#.....#......#..#", //
+        "#..#..######....#..#", //
+        "#.....#.1.......#..#", //
+        "#.....#...####.....#", //
+        "#..####......#.....#", //
+        "#.........#..#..####", //
+        "#..####...#........#", //
+        "#S........#.......2#", //
+        "####################", //
+    };
+    return rows;
+}
+
+testsupport::TileMapWriter fieldMap() {
+    testsupport::TileMapWriter map(kFieldCols, kFieldRows, 1);
+    for (int y = 0; y < kFieldRows; ++y) {
+        for (int x = 0; x < kFieldCols; ++x) {
+            const char mark = fieldRows()[y][x];
+            if (mark == '#')
+                map.setBlocked(x, y, true);
+            else if (mark == 'S')
+                map.cell(x, y).Area = kStartArea;
+            else if (mark >= '1' && mark <= '9')
+                map.cell(x, y).Area = static_cast<uint8_t>(mark - '0');
+        }
+    }
+    return map;
+}
+
+bool writeGameFolder(const std::string& folder) {
+    const std::filesystem::path root = folder;
+    bool written = writeFile(root / "art/tiles.png", testsupport::encodePng(tiles())) &&
+                   writeFile(root / "art/player.png", testsupport::encodePng(player())) &&
+                   writeFile(root / "art/hero.png", testsupport::encodePng(hero())) &&
+                   writeFile(root / "chunks/meadow_ld.png",
+                             testsupport::encodePng(lowDetailPicture()));
+    for (const auto& [name, bytes] : testsupport::sampleFiles())
+        written = written && writeFile(root / "skeleton" / name, bytes);
+    std::error_code error;
+    std::filesystem::create_directories(root / "fonts", error);
+    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                               root / "fonts/DejaVuSans.ttf",
+                               std::filesystem::copy_options::overwrite_existing, error);
+    return written && !error;
+}
+
+bool writeServerFolder(const std::string& folder) {
+    const std::filesystem::path root = folder;
+    bool written = writeFile(root / "maps/field.map", fieldMap().bytes()) &&
+                   writeFile(root / "chunks/meadow.grid", obstacleGrid());
+    for (int index = 1; index <= chunkColumns() * chunkRows(); ++index)
+        written = written && writeFile(root / "chunks/meadow" / (std::to_string(index) + ".jpg"),
+                                       testsupport::chunkJpeg(index));
+    return written;
+}
+
+} // namespace exampledata
