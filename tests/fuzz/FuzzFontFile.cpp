@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         cocos2d::FontFreeType::create("fonts/fuzz.ttf", fontSize, outline);
     if (font != nullptr) {
         auto* atlas = new cocos2d::FontAtlas(font, 128, 128);
-        const std::u32string text = U"ABC CBA Hello, World! 0123456789 {}[]|~\u00e9\u00df\u4e2d\U0001F600";
+        const std::u32string text =
+            U"ABC CBA Hello, World! 0123456789 {}[]|~\u00e9\u00df\u4e2d\U0001F600";
         atlas->prepareLetterDefinitions(text);
         cocos2d::FontLetterDefinition letter;
         volatile int found = 0;

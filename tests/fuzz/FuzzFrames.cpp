@@ -11,13 +11,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace {
 
 constexpr int kMaxTicks = 1000;
+constexpr int kConnectAttempts = 500;
 
 class ReadingHandler : public netMessageHandler {
 public:
@@ -82,8 +85,14 @@ Fixture& fixture() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fixture& f = fixture();
-    if (f.client.Connect("127.0.0.1", f.server.port) != 1)
-        std::abort();
+    // A loaded machine can refuse a loopback connection for a moment (its short-lived ports all
+    // waiting); that says nothing about the input, so the connection is tried again for a while.
+    int attempts = 0;
+    while (f.client.Connect("127.0.0.1", f.server.port) != 1) {
+        if (++attempts == kConnectAttempts)
+            std::abort();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     const int peer = ::accept(f.server.listener, nullptr, nullptr);
     if (peer < 0)
         std::abort();

@@ -270,6 +270,20 @@ TEST_F(FontAtlasTest, CharactersWithoutUsableGlyphGetNoDefinitionAndOneLogLine) 
     EXPECT_EQ(oversizeLines, 1);
 }
 
+TEST_F(FontAtlasTest, AGlyphWithoutPixelsKeepsItsAdvance) {
+    root.write("fonts/tiny.ttf", testsupport::tinyTrueTypeFont());
+    for (int outline : {0, 1}) {
+        FontAtlas* tiny = atlas("fonts/tiny.ttf", 16, outline);
+        ASSERT_NE(tiny, nullptr);
+        tiny->prepareLetterDefinitions(U"AD");
+        FontLetterDefinition square, line;
+        ASSERT_TRUE(tiny->getLetterDefinitionForChar(U'A', square)) << outline;
+        ASSERT_TRUE(tiny->getLetterDefinitionForChar(U'D', line)) << outline;
+        EXPECT_EQ(line.width, 0) << outline;
+        EXPECT_EQ(line.xAdvance, square.xAdvance) << outline;
+    }
+}
+
 TEST_F(FontAtlasTest, OneAtlasPerKeyAndOneReferencePerLookup) {
     const TTFConfig config = sans16();
     const std::string key = root.path() + "shared";

@@ -49,12 +49,12 @@ private:
 struct Point {
     int x;
     int y;
+    bool onCurve = true;
 };
 
-// A simple glyph of on-curve points, its contours given by their points in order.
+// A simple glyph, its contours given by their points in order.
 std::string simpleGlyph(const std::vector<std::vector<Point>>& contours) {
     int xMin = 0x7FFF, yMin = 0x7FFF, xMax = -0x8000, yMax = -0x8000;
-    size_t points = 0;
     for (const auto& contour : contours) {
         for (const Point& p : contour) {
             xMin = std::min(xMin, p.x);
@@ -62,7 +62,6 @@ std::string simpleGlyph(const std::vector<std::vector<Point>>& contours) {
             xMax = std::max(xMax, p.x);
             yMax = std::max(yMax, p.y);
         }
-        points += contour.size();
     }
     Table glyph;
     glyph.u16(static_cast<uint32_t>(contours.size())).u16(xMin).u16(yMin).u16(xMax).u16(yMax);
@@ -73,7 +72,10 @@ std::string simpleGlyph(const std::vector<std::vector<Point>>& contours) {
     }
     glyph.u16(0); // no instructions
     std::string bytes = glyph.bytes();
-    bytes.append(points, '\x01'); // on curve, coordinates as 16-bit deltas
+    // Flags: on the curve or not; coordinates as 16-bit deltas.
+    for (const auto& contour : contours)
+        for (const Point& p : contour)
+            bytes += p.onCurve ? '\x01' : '\0';
     Table deltas;
     Point previous{0, 0};
     for (const auto& contour : contours)
@@ -102,6 +104,7 @@ std::string tinyTrueTypeFont() {
         simpleGlyph({{{50, 0}, {300, 700}, {550, 0}}}),            // B
         simpleGlyph({{{50, 0}, {50, 700}, {550, 700}, {550, 0}},   // C
                      {{200, 200}, {400, 200}, {400, 500}, {200, 500}}}),
+        simpleGlyph({{{0, 475, false}}}), // D
     };
     const uint32_t count = static_cast<uint32_t>(glyphs.size());
 
@@ -148,14 +151,17 @@ std::string tinyTrueTypeFont() {
                          .u16(0)
                          .u16(count)
                          .bytes();
+    // Each left side bearing is its glyph's left edge (the xMin after its contour count).
     Table hmtx;
-    for (uint32_t i = 0; i < count; ++i)
-        hmtx.u16(600).u16(i < 2 ? 0 : 50);
+    for (const std::string& glyph : glyphs)
+        hmtx.u16(600).u16(glyph.empty() ? 0
+                                        : static_cast<uint8_t>(glyph[2]) << 8 |
+                                              static_cast<uint8_t>(glyph[3]));
     tables["hmtx"] = hmtx.bytes();
     // Counts of points and contours, then the zones (2) and the limits of instructions (none).
     tables["maxp"] =
         Table().u32(0x00010000).u16(count).u16(8).u16(2).zeros(4).u16(2).zeros(16).bytes();
-    // One Unicode subtable of format 4: ' ' to glyph 1, 'A' to 'C' to glyphs 2 to 4.
+    // One Unicode subtable of format 4: ' ' to glyph 1, 'A' to 'D' to glyphs 2 to 5.
     tables["cmap"] = Table()
                          .u16(0)
                          .u16(1)
@@ -170,7 +176,7 @@ std::string tinyTrueTypeFont() {
                          .u16(1)
                          .u16(2)
                          .u16(' ')
-                         .u16('C')
+                         .u16('D')
                          .u16(0xFFFF)
                          .u16(0)
                          .u16(' ')

@@ -14,7 +14,8 @@ extern const char* const kDejaVuSansMono;
 
 std::string readBinaryFile(const std::string& path);
 // A TrueType font of a few hundred bytes (1000 units to the em): 'A' a square, 'B' a triangle,
-// 'C' a square with a square hole, and ' ' blank; every advance is 600 units.
+// 'C' a square with a square hole, 'D' a lone point off the curve (rendered one row high and no
+// pixel wide), and ' ' blank; every advance is 600 units.
 std::string tinyTrueTypeFont();
 // The bytes a signed file holds: the sign, then the XXTEA-encrypted data.
 std::string sealWithXXTEA(const std::string& plain, const std::string& key,

@@ -32,6 +32,9 @@ int wholePixels(FT_Pos value) {
 
 // Copies a grey bitmap into one channel of a wider buffer at (x, y).
 void blit(const FT_Bitmap& bitmap, int x, int y, GlyphBitmap& out, int channel) {
+    // A glyph without width (a bare line) has rows but no pixels, and may leave out empty.
+    if (bitmap.width == 0)
+        return;
     for (unsigned row = 0; row < bitmap.rows; ++row) {
         const unsigned char* src = bitmap.pitch >= 0
                                        ? bitmap.buffer + row * bitmap.pitch
