@@ -224,6 +224,20 @@ std::vector<testsupport::TileAtlasWriter> townAtlases() {
     return atlases;
 }
 
+testsupport::Pixels townMiniMap() {
+    Pixels pixels = testsupport::solidPixels(kTownCols, kTownRows, rgba(210, 225, 195));
+    for (int y = 0; y < kTownRows; ++y) {
+        for (int x = 0; x < kTownCols; ++x) {
+            const char mark = townRows()[y][x];
+            if (mark == '#')
+                pixels.set(x, y, rgba(50, 45, 40));
+            else if (mark == 'D')
+                pixels.set(x, y, kTownDoorClosedColour);
+        }
+    }
+    return pixels;
+}
+
 bool writeGameFolder(const std::string& folder) {
     const std::filesystem::path root = folder;
     bool written =
@@ -245,6 +259,7 @@ bool writeServerFolder(const std::string& folder) {
     const std::filesystem::path root = folder;
     bool written = writeFile(root / "maps/field.map", fieldMap().bytes()) &&
                    writeFile(root / "maps/town.map", townMap().bytes()) &&
+                   writeFile(root / "maps/town_mini.png", testsupport::encodePng(townMiniMap())) &&
                    writeFile(root / "chunks/meadow.grid", obstacleGrid());
     for (const auto& atlas : townAtlases())
         written = written && writeFile(root / (atlas.name() + ".plist"), atlas.plist()) &&

@@ -65,6 +65,9 @@ constexpr uint8_t kTownDoor = 1;
 constexpr uint8_t kTownDoorFrameOffset = 1;
 // The three atlases, as the file server holds them.
 std::vector<testsupport::TileAtlasWriter> townAtlases();
+// The town's mini-map picture "maps/town_mini.png", also on the file server: a pixel per cell,
+// floor light, walls dark, the door in its closed colour.
+testsupport::Pixels townMiniMap();
 
 // Writes the game folder (mod_launcher/: the art, the font, the skeleton, the low-detail
 // picture) and the file server's folder (the tile maps, the town's atlases, the chunks and the

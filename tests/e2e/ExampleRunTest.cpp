@@ -206,12 +206,16 @@ std::pair<int, int> townMark(char mark) {
     return {0, 0};
 }
 
-// The tile scene fetched the town's map and its three atlases into the writable folder.
+// The tile scene fetched the town's map, its mini-map picture and its three atlases into the
+// writable folder.
 TEST_F(ExampleRunTest, TilesStageDownloadsTheMapAndItsAtlases) {
     const std::string http = log("http.log");
     EXPECT_NE(http.find("http: requested /maps/town.map"), std::string::npos) << http;
     EXPECT_EQ(readBinaryFile(folder->path() + "cache/mod_launcher/maps/town.map"),
               exampledata::townMap().bytes());
+    EXPECT_NE(http.find("http: requested /maps/town_mini.png"), std::string::npos) << http;
+    EXPECT_EQ(readBinaryFile(folder->path() + "cache/mod_launcher/maps/town_mini.png"),
+              testsupport::encodePng(exampledata::townMiniMap()));
     for (const auto& atlas : exampledata::townAtlases()) {
         for (const std::string extension : {".plist", ".png"}) {
             const std::string file = atlas.name() + extension;
@@ -244,10 +248,12 @@ TEST_F(ExampleRunTest, TilesStageOpensTheDoorOnItsWayAndClosesItBehind) {
 
 // The view keeps the player, at the last goal, in its middle: every cell within four columns
 // and rows shows its layers' image, the wall over the background and both cells of the door
-// closed again.
+// closed again. The mini-map covers the top right corner, from (358, 270) to (478, 318): the
+// map's 1920 x 768 pixels at a sixteenth, three design pixels across and two high per cell.
 TEST_F(ExampleRunTest, TilesStageShowsTheTownAroundThePlayerAtTheLastGoal) {
     using namespace exampledata;
     const Pixels shot = screenshot("tiles");
+    const auto underMiniMap = [](int x, int y) { return x > 356 && y > 268; };
     const auto [playerX, playerY] = townMark('3');
     EXPECT_TRUE(near(atDesign(shot, 240, 160), kPlayerColour));
     int doorCells = 0;
@@ -258,6 +264,8 @@ TEST_F(ExampleRunTest, TilesStageShowsTheTownAroundThePlayerAtTheLastGoal) {
                 continue;
             const char mark = townRows()[y][x];
             doorCells += mark == 'D' ? 1 : 0;
+            if (underMiniMap(240 + dx * 48, 160 - dy * 32))
+                continue;
             const uint32_t expected = mark == '#'   ? kTownWallColour
                                       : mark == 'D' ? kTownDoorClosedColour
                                                     : kTownFloorColours[townFloorImage(x, y)];
@@ -266,6 +274,13 @@ TEST_F(ExampleRunTest, TilesStageShowsTheTownAroundThePlayerAtTheLastGoal) {
         }
     }
     EXPECT_EQ(doorCells, 2) << "both door cells are in view";
+    // The middle of each cell's six by four screen pixels.
+    const Pixels miniMap = townMiniMap();
+    for (int y = 0; y < kTownRows; ++y)
+        for (int x = 0; x < kTownCols; ++x)
+            EXPECT_TRUE(
+                near(shot.at(2 * 358 + 6 * x + 3, 2 * (320 - 318) + 4 * y + 2), miniMap.at(x, y)))
+                << "mini-map cell " << x << ", " << y;
 }
 
 // The chunk scene fetched the chunks of the views it passed through, the first and the last

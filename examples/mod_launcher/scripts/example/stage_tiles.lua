@@ -1,19 +1,22 @@
 -- Stage "tiles": the town, a tile map of three layers that the tile scene streams around the
--- player. The scene downloads the map and its atlases from the file server into the writable
--- folder; the player walks cell by cell along A* paths, each searched on a worker thread, to
--- the goals that the map marks. A goal beside a closed door opens it, and the door closes
--- behind the player at the next goal.
+-- player, and its mini-map picture. The scene downloads the map, the picture and the atlases
+-- from the file server into the writable folder; the player walks cell by cell along A* paths,
+-- each searched on a worker thread, to the goals that the map marks. A goal beside a closed
+-- door opens it, and the door closes behind the player at the next goal.
 local downloads = require("example.downloads")
 local paths = require("example.paths")
 
 local stage = {name = "tiles"}
 
-local MAP = {name = "town", file = "maps/town.map"}
+local MAP = {name = "town", file = "maps/town.map", mini = "maps/town_mini.png"}
 local CELL_W, CELL_H = 48, 32
 local VIEW_W, VIEW_H = 480, 320
 -- Every image of library 1 on each of the three layers lies in atlas 0.
 local LIBRARY, SPLIT = 1, 100
 local STEP_SECONDS = 0.06
+-- The mini-map picture, stretched over the map's size in pixels, shown at this scale in the top
+-- right corner.
+local MINI_SCALE = 1 / 16
 -- Frames the finished stage waits for the last tiles that its final view queued.
 local SETTLE_FRAMES = 10
 local NEIGHBOURS = {{x = 1, y = 0}, {x = -1, y = 0}, {x = 0, y = 1}, {x = 0, y = -1}}
@@ -35,10 +38,13 @@ function stage.start(example)
     layer:addChild(mapNode)
     local roots = {cc.Node:create(), cc.Node:create(), cc.Node:create()}
     for z, root in ipairs(roots) do mapNode:addChild(root, z) end
+    local miniMap = cc.Node:create()
+    miniMap:setScale(MINI_SCALE)
+    layer:addChild(miniMap, 1)
 
     local tiles = tileSceneManager:Inst()
     tiles:Init()
-    tiles:SetRootNode(roots[1], roots[2], roots[3], nil, nil)
+    tiles:SetRootNode(roots[1], roots[2], roots[3], miniMap, nil)
     for tileLayer = 0, 2 do tiles:SetAtlasSplit(tileLayer, LIBRARY, SPLIT) end
 
     local state = {lengths = {}, reached = 0, doors = {}, settled = 0}
@@ -46,6 +52,7 @@ function stage.start(example)
 
     tiles:SetLoadMapDataCallback(function(name, width, height)
         io.write(string.format("tiles: map %s loaded, %d x %d pixels\n", name, width, height))
+        miniMap:setPosition(VIEW_W - 2 - width * MINI_SCALE, VIEW_H - 2)
         map = tiles:GetMapData2DPtr()
         position, state.goals = paths.marks(map)
         if not position or #state.goals == 0 then
@@ -56,6 +63,14 @@ function stage.start(example)
         player:setPosition(centre(position).x, centre(position).y)
         mapNode:addChild(player, #roots + 1)
     end)
+    tiles:SetLoadMiniCallback(function(name, file)
+        -- A pixel per cell, kept sharp.
+        for _, picture in ipairs(miniMap:getChildren()) do
+            picture:getTexture():setAliasTexParameters()
+        end
+        state.miniMap = true
+        io.write(string.format("tiles: mini-map of %s from %s shown\n", name, file))
+    end)
     tiles:SetOnOpenDoorFunc(function(x, y)
         state.doors[#state.doors + 1] = "opened"
         io.write(string.format("tiles: door at (%d, %d) opened\n", x, y))
@@ -64,7 +79,7 @@ function stage.start(example)
         state.doors[#state.doors + 1] = "closed"
         io.write(string.format("tiles: door at (%d, %d) closed\n", x, y))
     end)
-    tiles:LoadMap(MAP.name, MAP.file, "")
+    tiles:LoadMap(MAP.name, MAP.file, MAP.mini)
 
     -- Doors change the map data that a path search reads: only between searches.
     local function useDoors()
@@ -134,6 +149,7 @@ function stage.start(example)
                 searchNext()
                 return false
             end
+            if not state.miniMap then return false end
             state.settled = state.settled + 1
             return state.settled >= SETTLE_FRAMES
         end,
