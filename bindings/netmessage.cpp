@@ -5,6 +5,7 @@
 #include "netClient.h"
 #include "netMessage.h"
 
+#include <iterator>
 #include <string>
 
 using namespace luabinding;
@@ -23,6 +24,27 @@ const HeaderKey kHeaderKeys[] = {
     {"recog", &netMessageHeader::recog},   {"msgId", &netMessageHeader::msgId},
     {"param1", &netMessageHeader::param1}, {"param2", &netMessageHeader::param2},
     {"param3", &netMessageHeader::param3}, {"param4", &netMessageHeader::param4}};
+
+// The registry key, by address, of the six key strings in each state: every message handler
+// asks for a header table, and made once the keys cost no hashing.
+char s_headerKeysKey;
+
+// Leaves the array of the key strings of kHeaderKeys on the stack, made on first use.
+void pushHeaderKeys(lua_State* L) {
+    lua_pushlightuserdata(L, &s_headerKeysKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1))
+        return;
+    lua_pop(L, 1);
+    lua_createtable(L, std::size(kHeaderKeys), 0);
+    for (size_t i = 0; i < std::size(kHeaderKeys); ++i) {
+        lua_pushstring(L, kHeaderKeys[i].key);
+        lua_rawseti(L, -2, static_cast<int>(i + 1));
+    }
+    lua_pushlightuserdata(L, &s_headerKeysKey);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
 
 // An instance method taking one int32 that it hands to apply(object, value); returns self.
 template <class T, class Apply> Reply setInt32(Call& call, Apply apply) {
@@ -119,11 +141,14 @@ int lua_mmorpg_netmessage_netMessage_GetHeader(lua_State* L) {
         if (call.count() != 0)
             return call.wrongCount(0);
         const netMessageHeader* header = call.object<netMessage>()->header;
-        lua_createtable(L, 0, 6);
-        for (const HeaderKey& key : kHeaderKeys) {
-            lua_pushnumber(L, header->*key.field);
-            lua_setfield(L, -2, key.key);
+        pushHeaderKeys(L);
+        lua_createtable(L, 0, std::size(kHeaderKeys));
+        for (size_t i = 0; i < std::size(kHeaderKeys); ++i) {
+            lua_rawgeti(L, -2, static_cast<int>(i + 1));
+            lua_pushnumber(L, header->*kHeaderKeys[i].field);
+            lua_rawset(L, -3);
         }
+        lua_remove(L, -2);
         return call.returnValues(1);
     });
 }

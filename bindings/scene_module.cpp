@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace luabinding;
@@ -119,25 +120,27 @@ lua_Number cellNumber(float quotient) {
     return static_cast<int32_t>(quotient);
 }
 
-// The scene's methods without arguments that change it and return self.
-template <class Action> Reply sceneAction(Call& call, sceneManager* scene, Action action) {
-    if (call.count() != 0)
-        return call.wrongCount(0);
-    action(scene);
-    return call.returnSelf();
+// A method of the scene taking least to most arguments. The count is tested before self, so a
+// call with a dot instead of a colon gives the wrong-count error; a wrong count names the most.
+template <class Body>
+int sceneMethod(lua_State* L, const char* bindingName, int least, int most, Body&& body) {
+    return bind(L, kSceneManager, bindingName, [&](Call& call) {
+        if (call.count() < least || call.count() > most)
+            return call.wrongCount(most);
+        sceneManager* scene = checkedSelf<sceneManager>(call);
+        if (scene == nullptr)
+            return invalidSelf(call);
+        return body(call, scene);
+    });
 }
 
-// The scene's methods without arguments that give one number.
-Reply sceneNumber(Call& call, uint32_t value) {
-    if (call.count() != 0)
-        return call.wrongCount(0);
-    return call.returnNumber(value);
+template <class Body>
+int sceneMethod(lua_State* L, const char* bindingName, int count, Body&& body) {
+    return sceneMethod(L, bindingName, count, count, std::forward<Body>(body));
 }
 
 int lua_mmorpg_scene_module_sceneManager_Tick(lua_State* L) {
-    return bindMethod<sceneManager>(L, kSceneManager, __func__, [L](Call& call, auto* scene) {
-        if (call.count() != 2)
-            return call.wrongCount(2);
+    return sceneMethod(L, __func__, 2, [L](Call& call, sceneManager* scene) {
         double frameTime = 0;
         cocos2d::Node* node = nullptr;
         if (!luaval_to_number(L, 2, &frameTime) ||
@@ -149,9 +152,7 @@ int lua_mmorpg_scene_module_sceneManager_Tick(lua_State* L) {
 }
 
 int lua_mmorpg_scene_module_sceneManager_LoadMap(lua_State* L) {
-    return bindMethod<sceneManager>(L, kSceneManager, __func__, [L](Call& call, auto* scene) {
-        if (call.count() != 5)
-            return call.wrongCount(5);
+    return sceneMethod(L, __func__, 5, [L](Call& call, sceneManager* scene) {
         std::string folder;
         std::string gridFile;
         std::string lowDetailName;
@@ -166,9 +167,7 @@ int lua_mmorpg_scene_module_sceneManager_LoadMap(lua_State* L) {
 }
 
 int lua_mmorpg_scene_module_sceneManager_SetMapNode(lua_State* L) {
-    return bindMethod<sceneManager>(L, kSceneManager, __func__, [L](Call& call, auto* scene) {
-        if (call.count() != 1)
-            return call.wrongCount(1);
+    return sceneMethod(L, __func__, 1, [L](Call& call, sceneManager* scene) {
         cocos2d::Node* node = nullptr;
         if (!luaval_to_object<cocos2d::Node>(L, 2, "cc.Node", &node))
             return call.invalidArguments();
@@ -178,9 +177,7 @@ int lua_mmorpg_scene_module_sceneManager_SetMapNode(lua_State* L) {
 }
 
 int lua_mmorpg_scene_module_sceneManager_WorldPos2MapPos(lua_State* L) {
-    return bindMethod<sceneManager>(L, kSceneManager, __func__, [L](Call& call, auto*) {
-        if (call.count() != 1)
-            return call.wrongCount(1);
+    return sceneMethod(L, __func__, 1, [L](Call& call, sceneManager*) {
         cocos2d::Vec2 world;
         if (!luaval_to_vec2(L, 2, &world))
             return call.invalidArguments();
@@ -191,27 +188,24 @@ int lua_mmorpg_scene_module_sceneManager_WorldPos2MapPos(lua_State* L) {
 }
 
 int lua_mmorpg_scene_module_sceneManager_GetMapHeightInPixel(lua_State* L) {
-    return bindMethod<sceneManager>(L, kSceneManager, __func__, [](Call& call, auto* scene) {
-        return sceneNumber(call, scene->GetMapHeightInPixel());
+    return sceneMethod(L, __func__, 0, [](Call& call, sceneManager* scene) {
+        return call.returnNumber(scene->GetMapHeightInPixel());
     });
 }
 
 int lua_mmorpg_scene_module_sceneManager_Init(lua_State* L) {
-    return bindMethod<sceneManager>(L, kSceneManager, __func__, [](Call& call, auto* scene) {
-        return sceneAction(call, scene, [](sceneManager*) {});
-    });
+    return sceneMethod(L, __func__, 0, [](Call& call, sceneManager*) { return call.returnSelf(); });
 }
 
 int lua_mmorpg_scene_module_sceneManager_Cleanup(lua_State* L) {
-    return bindMethod<sceneManager>(L, kSceneManager, __func__, [](Call& call, auto* scene) {
-        return sceneAction(call, scene, [](sceneManager* cleaned) { cleaned->Cleanup(); });
+    return sceneMethod(L, __func__, 0, [](Call& call, sceneManager* scene) {
+        scene->Cleanup();
+        return call.returnSelf();
     });
 }
 
 int lua_mmorpg_scene_module_sceneManager_MapPos2WorldPos(lua_State* L) {
-    return bindMethod<sceneManager>(L, kSceneManager, __func__, [L](Call& call, auto*) {
-        if (call.count() != 2 && call.count() != 3)
-            return call.wrongCount(3);
+    return sceneMethod(L, __func__, 2, 3, [L](Call& call, sceneManager*) {
         int column = 0;
         int row = 0;
         bool centre = false;
@@ -229,23 +223,19 @@ int lua_mmorpg_scene_module_sceneManager_MapPos2WorldPos(lua_State* L) {
 }
 
 int lua_mmorpg_scene_module_sceneManager_GetMapWidthInPixel(lua_State* L) {
-    return bindMethod<sceneManager>(L, kSceneManager, __func__, [](Call& call, auto* scene) {
-        return sceneNumber(call, scene->GetMapWidthInPixel());
+    return sceneMethod(L, __func__, 0, [](Call& call, sceneManager* scene) {
+        return call.returnNumber(scene->GetMapWidthInPixel());
     });
 }
 
 int lua_mmorpg_scene_module_sceneManager_GetMapData2DPtr(lua_State* L) {
-    return bindMethod<sceneManager>(L, kSceneManager, __func__, [](Call& call, auto* scene) {
-        if (call.count() != 0)
-            return call.wrongCount(0);
+    return sceneMethod(L, __func__, 0, [](Call& call, sceneManager* scene) {
         return call.returnObject<mapData2D>(scene->GetMapData2DPtr(), kMapData2D.luaName());
     });
 }
 
 int lua_mmorpg_scene_module_sceneManager_LoadLDMap(lua_State* L) {
-    return bindMethod<sceneManager>(L, kSceneManager, __func__, [L](Call& call, auto* scene) {
-        if (call.count() != 2)
-            return call.wrongCount(2);
+    return sceneMethod(L, __func__, 2, [L](Call& call, sceneManager* scene) {
         std::string name;
         cocos2d::Texture2D* texture = nullptr;
         if (!luaval_to_std_string(L, 2, &name) ||
@@ -265,9 +255,7 @@ int lua_mmorpg_scene_module_sceneManager_Inst(lua_State* L) {
 }
 
 int lua_mmorpg_scene_module_sceneManager_SetViewCenterOffset(lua_State* L) {
-    return bindMethod<sceneManager>(L, kSceneManager, __func__, [L](Call& call, auto* scene) {
-        if (call.count() != 2)
-            return call.wrongCount(2);
+    return sceneMethod(L, __func__, 2, [L](Call& call, sceneManager* scene) {
         float x = 0;
         float y = 0;
         if (!luaval_to_number(L, 2, &x) || !luaval_to_number(L, 3, &y))

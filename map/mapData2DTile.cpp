@@ -2,6 +2,7 @@
 
 #include "CCFileUtils.h"
 
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -83,15 +84,33 @@ TileInfo* mapData2DTile::cellAt(int x, int y) {
     return GetTileInfo(static_cast<unsigned>(x), static_cast<unsigned>(y));
 }
 
+inline bool mapData2DTile::blocks(const TileInfo& cell) {
+    const bool closedDoor = (cell.DoorIndex & TileInfo::kDoorBit) != 0 &&
+                            (cell.DoorOffset & TileInfo::kDoorOpenBit) == 0;
+    return closedDoor || ((cell.BkImg | cell.FrImg) & TileInfo::kObstacleBit) != 0;
+}
+
 int mapData2DTile::isObstacle(int x, int y) {
     const TileInfo* cell = cellAt(x, y);
-    if (cell == nullptr)
-        return 1;
-    const bool closedDoor = (cell->DoorIndex & TileInfo::kDoorBit) != 0 &&
-                            (cell->DoorOffset & TileInfo::kDoorOpenBit) == 0;
-    if (closedDoor)
-        return 1;
-    return ((cell->BkImg | cell->FrImg) & TileInfo::kObstacleBit) != 0 ? 1 : 0;
+    return cell == nullptr || blocks(*cell) ? 1 : 0;
+}
+
+void mapData2DTile::getObstacleRow(int x, int y, int count, bool* blocked) {
+    std::fill(blocked, blocked + std::max(count, 0), true);
+    const int rows = getMapDataRows();
+    if (y < 0 || y >= rows || count <= 0)
+        return;
+    // Cells lie column by column: along a row, each is a whole column after the one before, and
+    // a short file ends the row early.
+    const uint64_t size = cellSize();
+    const uint64_t stride = static_cast<uint64_t>(rows) * size;
+    const uint64_t bytes = data.getSize();
+    const int64_t first = std::max<int64_t>(x, 0);
+    const int64_t last = std::min<int64_t>(int64_t{x} + count, getMapDataCols());
+    uint64_t offset = kHeaderSize + (static_cast<uint64_t>(first) * rows + y) * size;
+    for (int64_t column = first; column < last && offset + size <= bytes;
+         ++column, offset += stride)
+        blocked[column - x] = blocks(*reinterpret_cast<const TileInfo*>(header + offset));
 }
 
 uint8_t mapData2DTile::GetTilesArea(const TileInfo* cell) const {

@@ -24,6 +24,8 @@ public:
 
     // 1 outside the map, on a closed door, or where bit 15 of BkImg or FrImg is set.
     int isObstacle(int x, int y) override;
+    // Reads the cell records in place, stepping a whole column from one cell to the next.
+    void getObstacleRow(int x, int y, int count, bool* blocked) override;
     int isCover(int, int) override { return 0; }
     int getMapDataRows() override;
     int getMapDataCols() override;
@@ -61,6 +63,8 @@ private:
 
     // The cell at (x, y) for non-negative coordinates, else null.
     TileInfo* cellAt(int x, int y);
+    // A closed door, or bit 15 of BkImg or FrImg.
+    static bool blocks(const TileInfo& cell);
     // The cell, or a record of zeros where there is none.
     const TileInfo& cellOrBlank(int x, int y);
     bool hasAreaBytes() const;

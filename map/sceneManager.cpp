@@ -137,7 +137,9 @@ void sceneManager::loadObstacleGrid(const std::string& gridFile, uint32_t width,
         removeDownloadedFile(gridFile);
     } else if (static_cast<size_t>(data.getSize()) > kGridFileHeader) {
         read = std::min(length, static_cast<size_t>(data.getSize()) - kGridFileHeader);
-        std::memcpy(cells, data.getBytes() + kGridFileHeader, read);
+        // A grid without cells has no bytes to copy into.
+        if (read > 0)
+            std::memcpy(cells, data.getBytes() + kGridFileHeader, read);
     }
     // Cells that the file does not hold are obstacles (and cover).
     if (length > read)

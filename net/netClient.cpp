@@ -158,7 +158,8 @@ void netClient::TickConnected() {
         const int32_t received =
             socket->Receive(recvBuffer.FreeTail(), recvBuffer.FreeTailLength());
         if (received <= 0) {
-            if (socket->GetClientSocketError() != 0) {
+            // An idle connection costs the receive alone.
+            if (received != netClientSocket::kNothingYet && socket->GetClientSocketError() != 0) {
                 cocos2d::log("Socket closed unexceptly! len:%d, err:%d \n", received,
                              socket->GetClientSocketError());
                 Disconnect();

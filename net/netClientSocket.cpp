@@ -50,14 +50,27 @@ int32_t netClientSocket::Connect(const char* host, uint16_t port) {
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     std::memcpy(&address.sin_addr, entry->h_addr_list[0], sizeof address.sin_addr);
-    if (connect(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    u_long nonBlocking = 1;
+    ioctlsocket(sock, FIONBIO, &nonBlocking);
+    if (connect(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&
+        !(WSAGetLastError() == WSAEWOULDBLOCK && AwaitConnect())) {
         Abandon();
         return -3;
     }
-    u_long nonBlocking = 1;
-    ioctlsocket(sock, FIONBIO, &nonBlocking);
+    closeEvent = WSACreateEvent();
+    WSAEventSelect(sock, closeEvent, FD_CLOSE);
     connected = true;
     return 1;
+}
+
+bool netClientSocket::AwaitConnect() const {
+    WSAPOLLFD entry{sock, POLLWRNORM, 0};
+    if (WSAPoll(&entry, 1, kConnectTimeoutMs) != 1)
+        return false;
+    int error = 0;
+    socklen_t length = sizeof error;
+    return getsockopt(sock, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length) == 0 &&
+           error == 0;
 }
 
 void netClientSocket::Close() {
@@ -65,6 +78,10 @@ void netClientSocket::Close() {
         shutdown(sock, SD_BOTH);
         closesocket(sock);
         sock = INVALID_SOCKET;
+    }
+    if (closeEvent != WSA_INVALID_EVENT) {
+        WSACloseEvent(closeEvent);
+        closeEvent = WSA_INVALID_EVENT;
     }
     connected = false;
     unsent.clear();
@@ -116,15 +133,14 @@ int32_t netClientSocket::Send(const char* bytes, uint32_t count) {
 int32_t netClientSocket::Receive(char* into, uint32_t capacity) {
     if (!IsConnected())
         return -1;
-    return recv(sock, into, static_cast<int>(capacity), 0);
+    const int received = recv(sock, into, static_cast<int>(capacity), 0);
+    if (received < 0 && WSAGetLastError() == WSAEWOULDBLOCK)
+        return kNothingYet;
+    return received;
 }
 
 int32_t netClientSocket::GetClientSocketError() const {
     if (!IsConnected())
         return 0;
-    WSAEVENT event = WSACreateEvent();
-    WSAEventSelect(sock, event, FD_CLOSE);
-    const DWORD waited = WaitForSingleObject(event, 0);
-    WSACloseEvent(event);
-    return waited == WAIT_OBJECT_0 ? -1 : 0;
+    return WaitForSingleObject(closeEvent, 0) == WAIT_OBJECT_0 ? -1 : 0;
 }

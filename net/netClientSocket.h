@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-// One TCP connection to the game server. Connecting blocks; afterwards the socket never does.
-// Windows Sockets stays started while any wrapper lives.
+// One TCP connection to the game server. Connecting blocks, for kConnectTimeoutMs at most;
+// afterwards the socket never does. Windows Sockets stays started while any wrapper lives.
 class netClientSocket {
 public:
     netClientSocket();
@@ -14,7 +14,11 @@ public:
     netClientSocket(const netClientSocket&) = delete;
     netClientSocket& operator=(const netClientSocket&) = delete;
 
-    // 1; -1 already connected; -2 host not resolved; -3 connect failed; -4 no socket.
+    // A server whose accept queue is full never answers: its connect fails after this long.
+    static constexpr int kConnectTimeoutMs = 10000;
+
+    // 1; -1 already connected; -2 host not resolved; -3 connect failed or timed out; -4 no
+    // socket.
     int32_t Connect(const char* host, uint16_t port);
     void Close();
     bool IsConnected() const { return sock != INVALID_SOCKET && connected; }
@@ -30,8 +34,12 @@ public:
     // Sends what was held back; false when the connection failed.
     bool SendUnsent();
 
-    // One non-blocking receive: the byte count, 0 on an orderly close, negative when nothing
-    // could be read (or not connected).
+    // Receive when the socket has nothing to read yet: the peer has neither closed nor reset
+    // the connection, so there is nothing for the close probe to find.
+    static constexpr int32_t kNothingYet = -2;
+
+    // One non-blocking receive: the byte count, 0 on an orderly close, kNothingYet, or -1 when
+    // the receive failed (or not connected).
     int32_t Receive(char* into, uint32_t capacity);
 
     // The close probe: -1 when the peer has closed the connection, else 0. Never waits.
@@ -42,9 +50,14 @@ private:
     // send buffer.
     uint32_t SendSome(const char* bytes, uint32_t count, bool* failed) const;
     void Abandon();
+    // Waits, within kConnectTimeoutMs, for the connect under way to finish; true when it did.
+    bool AwaitConnect() const;
 
     SOCKET sock = INVALID_SOCKET;
     bool connected = false;
+    // The close probe's event, selected for FD_CLOSE once per connection rather than made anew
+    // at every probe.
+    WSAEVENT closeEvent = WSA_INVALID_EVENT;
     std::vector<char> unsent;
 
     static bool wsaStarted;

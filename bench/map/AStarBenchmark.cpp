@@ -1,12 +1,21 @@
-// A* searches on large maps: the fast finder on every case, the literal scan on a few
-// exhaustive searches of the same map, so that the speed-up can be read off one run.
+// A* searches on large maps: the fast finder on every case, beside a textbook finder on the same
+// requests and the literal scan on a few exhaustive searches, so that the speed-ups can be read
+// off one run; the same cells as a tile map, natively and through the scripts' finder.
 #include "GridMaps.h"
+#include "HostHarness.h"
 #include "LiteralAStar.h"
+#include "TextbookAStar.h"
+#include "TileMapWriter.h"
 #include "mapData2DRectGrid.h"
+#include "mapData2DTile.h"
 #include "pathFindAStar.h"
 
 #include <benchmark/benchmark.h>
+extern "C" {
+#include <lua.h>
+}
 
+#include <map>
 #include <memory>
 #include <queue>
 #include <random>
@@ -166,13 +175,44 @@ const Scenario& maze() {
     return scenario;
 }
 
+// The scenario's cells as a version-0 tile map, written to a file once and loaded from it.
+class TileCopy {
+public:
+    explicit TileCopy(mapData2DRectGrid& grid) {
+        const int cols = grid.getMapDataCols();
+        const int rows = grid.getMapDataRows();
+        testsupport::TileMapWriter writer(static_cast<uint16_t>(cols), static_cast<uint16_t>(rows),
+                                          0);
+        for (int x = 0; x < cols; ++x) {
+            for (int y = 0; y < rows; ++y) {
+                if (grid.isObstacle(x, y) != 0)
+                    writer.setBlocked(static_cast<uint16_t>(x), static_cast<uint16_t>(y), true);
+            }
+        }
+        path = folder.write("grid.map", writer.bytes());
+        map.reset(mapData2DTile::Create());
+        map->LoadData(path.c_str());
+    }
+
+    testsupport::TempDir folder;
+    std::string path;
+    std::unique_ptr<mapData2DTile> map;
+};
+
+const TileCopy& tileCopyOf(const Scenario& scenario) {
+    static std::map<const Scenario*, std::unique_ptr<TileCopy>> copies;
+    std::unique_ptr<TileCopy>& copy = copies[&scenario];
+    if (copy == nullptr)
+        copy = std::make_unique<TileCopy>(*scenario.map);
+    return *copy;
+}
+
 // One search per iteration, going round the requests. A warmed-up finder has made every node
 // page of the map in an exhaustive search beforehand.
 template <class Finder>
 void runSearches(benchmark::State& state, const Scenario& scenario,
-                 const std::vector<Request>& requests, bool warmUp) {
+                 const std::vector<Request>& requests, bool warmUp, mapData2D* map) {
     Finder finder;
-    mapData2DRectGrid* map = scenario.map.get();
     if (warmUp) {
         const Request& r = scenario.walledOff[0];
         finder.FindPath(r.sx, r.sy, r.ex, r.ey, map);
@@ -190,30 +230,96 @@ void runSearches(benchmark::State& state, const Scenario& scenario,
         benchmark::Counter(static_cast<double>(expanded), benchmark::Counter::kAvgIterations);
 }
 
+// The finder on the scenario's requests, on its grid or on the same cells as a tile map.
+template <class Finder>
+void searchGrid(benchmark::State& state, const Scenario& scenario,
+                const std::vector<Request> Scenario::*requests, bool warmUp = true) {
+    runSearches<Finder>(state, scenario, scenario.*requests, warmUp, scenario.map.get());
+}
+template <class Finder>
+void searchTiles(benchmark::State& state, const Scenario& scenario,
+                 const std::vector<Request> Scenario::*requests) {
+    runSearches<Finder>(state, scenario, scenario.*requests, true, tileCopyOf(scenario).map.get());
+}
+
 void BM_Random1024_WalledOffGoal(benchmark::State& state) {
-    runSearches<pathFindAStar>(state, randomMap(), randomMap().walledOff, true);
+    searchGrid<pathFindAStar>(state, randomMap(), &Scenario::walledOff);
 }
-
+void BM_Random1024_WalledOffGoal_Textbook(benchmark::State& state) {
+    searchGrid<TextbookAStar>(state, randomMap(), &Scenario::walledOff);
+}
 void BM_Random1024_WalledOffGoal_LiteralScan(benchmark::State& state) {
-    runSearches<testsupport::LiteralAStar>(state, randomMap(), randomMap().walledOff, false);
+    searchGrid<testsupport::LiteralAStar>(state, randomMap(), &Scenario::walledOff, false);
 }
-
+void BM_Random1024_WalledOffGoal_TileMap(benchmark::State& state) {
+    searchTiles<pathFindAStar>(state, randomMap(), &Scenario::walledOff);
+}
 void BM_Random1024_ReachableGoal(benchmark::State& state) {
-    runSearches<pathFindAStar>(state, randomMap(), randomMap().reachable, true);
+    searchGrid<pathFindAStar>(state, randomMap(), &Scenario::reachable);
 }
-
+void BM_Random1024_ReachableGoal_Textbook(benchmark::State& state) {
+    searchGrid<TextbookAStar>(state, randomMap(), &Scenario::reachable);
+}
 void BM_Maze512_WalledOffGoal(benchmark::State& state) {
-    runSearches<pathFindAStar>(state, maze(), maze().walledOff, true);
+    searchGrid<pathFindAStar>(state, maze(), &Scenario::walledOff);
+}
+void BM_Maze512_WalledOffGoal_Textbook(benchmark::State& state) {
+    searchGrid<TextbookAStar>(state, maze(), &Scenario::walledOff);
+}
+void BM_Maze512_ReachableGoal(benchmark::State& state) {
+    searchGrid<pathFindAStar>(state, maze(), &Scenario::reachable);
+}
+void BM_Maze512_ReachableGoal_Textbook(benchmark::State& state) {
+    searchGrid<TextbookAStar>(state, maze(), &Scenario::reachable);
+}
+void BM_Maze512_ReachableGoal_TileMap(benchmark::State& state) {
+    searchTiles<pathFindAStar>(state, maze(), &Scenario::reachable);
 }
 
-void BM_Maze512_ReachableGoal(benchmark::State& state) {
-    runSearches<pathFindAStar>(state, maze(), maze().reachable, true);
+// The exhaustive searches as the scripts run them: the tile map loaded and the finder called
+// through the Lua API, in a launched client.
+void BM_Random1024_WalledOffGoal_TileMapThroughLua(benchmark::State& state) {
+    const Scenario& scenario = randomMap();
+    const std::string path = tileCopyOf(scenario).path;
+    testsupport::HostHarness host;
+    host.writeLauncherFile("scripts/main.lua", "");
+    host.launch();
+    testsupport::runLuaIn(
+        host.luaState(),
+        "map = mapData2DTile:Create() assert(map:LoadData('" + path +
+            "')) ai = aiManager:Inst() "
+            "function search(sx, sy, ex, ey) return ai:FindPath(sx, sy, ex, ey, map) end");
+    lua_State* L = host.luaState();
+    auto search = [L](const Request& r) {
+        lua_getglobal(L, "search");
+        for (int value : {r.sx, r.sy, r.ex, r.ey})
+            lua_pushinteger(L, value);
+        lua_call(L, 4, 1);
+        lua_pop(L, 1);
+    };
+    search(scenario.walledOff[0]); // the warm-up of runSearches
+    size_t next = 0;
+    for (auto _ : state)
+        search(scenario.walledOff[next++ % scenario.walledOff.size()]);
 }
 
 } // namespace
 
 BENCHMARK(BM_Random1024_WalledOffGoal)->Iterations(kSearches)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Random1024_WalledOffGoal_Textbook)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Random1024_WalledOffGoal_LiteralScan)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Random1024_WalledOffGoal_TileMap)
+    ->Iterations(kSearches)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Random1024_WalledOffGoal_TileMapThroughLua)
+    ->Iterations(kSearches)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Random1024_ReachableGoal)->Iterations(kSearches)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Random1024_ReachableGoal_Textbook)
+    ->Iterations(kSearches)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Maze512_WalledOffGoal)->Iterations(kSearches)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Maze512_WalledOffGoal_Textbook)->Iterations(kSearches)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Maze512_ReachableGoal)->Iterations(kSearches)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Maze512_ReachableGoal_Textbook)->Iterations(kSearches)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Maze512_ReachableGoal_TileMap)->Iterations(kSearches)->Unit(benchmark::kMillisecond);

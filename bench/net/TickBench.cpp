@@ -1,5 +1,8 @@
 // Frames parsed and dispatched per second through netClient::Tick, read from a loopback peer.
+#include "AllocationCounter.h"
 #include "CCLuaEngine.h"
+#include "CCRef.h"
+#include "CCScriptSupport.h"
 #include "LuaBindingSupport.h"
 #include "LuaNetworkController.h"
 #include "SixBitCodec.h"
@@ -67,6 +70,9 @@ public:
                 static_cast<size_t>(::send(server, bytes.data() + sent, bytes.size() - sent, 0));
     }
 
+    // The server's end, which can stand in for the client's in a bare receive.
+    int serverSide() const { return server; }
+
     netClient client;
 
 private:
@@ -83,52 +89,110 @@ public:
     int64_t count = 0;
 };
 
-// Sends batches and ticks until each is dispatched; handled() tells how many frames so far.
-template <class Handled>
-void runBatches(benchmark::State& state, Loopback& loopback, Handled handled) {
+// Sends batches and ticks until each is dispatched, draining the autorelease pool after every
+// batch as the end of a frame does.
+void runBatches(benchmark::State& state, Loopback& loopback, const CountingHandler& handler) {
     const std::string batch = frameBatch();
     for (auto _ : state) {
-        const int64_t target = handled() + kFramesPerBatch;
+        const int64_t target = handler.count + kFramesPerBatch;
         loopback.write(batch);
-        while (handled() < target)
+        while (handler.count < target)
             loopback.client.Tick();
+        cocos2d::PoolManager::getInstance()->getCurrentPool()->clear();
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kFramesPerBatch);
 }
 
-void TickNativeHandler(benchmark::State& state) {
+lua_State* luaWithNetClasses() {
+    lua_State* L = cocos2d::LuaEngine::getInstance()->getLuaStack()->getLuaState();
+    static const bool registered = [L] {
+        // As at start-up: the Lua engine is the script engine, which hears of destroyed objects.
+        cocos2d::ScriptEngineManager::getInstance()->setScriptEngine(
+            cocos2d::LuaEngine::getInstance());
+        luabinding::beginGlobalBlock(L);
+        lua_register_netMessage(L);
+        lua_register_netClient(L);
+        lua_register_LuaNetworkController(L);
+        lua_register_LightBuffer(L);
+        luabinding::endGlobalBlock(L);
+        return true;
+    }();
+    (void)registered;
+    return L;
+}
+
+// The frames reach a native counting handler, and with a Lua function from source also the
+// Lua handler; the difference between the two is the Lua dispatch.
+void tick(benchmark::State& state, const char* luaHandler) {
     Loopback loopback;
     CountingHandler handler;
     loopback.client.AddMessageHandler(kMsgId, &handler);
-    runBatches(state, loopback, [&] { return handler.count; });
+    LuaNetworkController* controller = LuaNetworkController::Inst();
+    if (luaHandler != nullptr) {
+        lua_State* L = luaWithNetClasses();
+        controller->SetNetClientPtr(&loopback.client);
+        luaL_dostring(L, luaHandler);
+        controller->RegisterLuaHandler(kMsgId, toluafix_ref_function(L, lua_gettop(L), 0));
+        lua_settop(L, 0);
+    }
+    runBatches(state, loopback, handler);
+    controller->UnregisterAllLuaHandler();
 }
 
-void TickLuaHandler(benchmark::State& state) {
-    lua_State* L = cocos2d::LuaEngine::getInstance()->getLuaStack()->getLuaState();
-    luabinding::beginGlobalBlock(L);
-    lua_register_netMessage(L);
-    lua_register_netClient(L);
-    lua_register_LuaNetworkController(L);
-    lua_register_LightBuffer(L);
-    luabinding::endGlobalBlock(L);
+void TickNativeHandler(benchmark::State& state) {
+    tick(state, nullptr);
+}
+void TickLuaEmptyHandler(benchmark::State& state) {
+    tick(state, "return function(m) end");
+}
+void TickLuaHeaderHandler(benchmark::State& state) {
+    tick(state, "sum = 0 return function(m) sum = sum + m:GetHeader().param1 end");
+}
+void TickLuaHeaderAndBodyHandler(benchmark::State& state) {
+    tick(state, "sum = 0 return function(m) sum = sum + m:GetHeader().param1 m:GetData() end");
+}
 
+// A Tick with nothing to receive, beside the one receive that it cannot do without (on the other
+// end of the same connection).
+void TickIdle(benchmark::State& state) {
     Loopback loopback;
-    LuaNetworkController* controller = LuaNetworkController::Inst();
-    controller->SetNetClientPtr(&loopback.client);
-    luaL_dostring(L, "handled = 0 "
-                     "return function(m) handled = handled + m:GetHeader().param1 end");
-    controller->RegisterLuaHandler(kMsgId, toluafix_ref_function(L, lua_gettop(L), 0));
+    const long before = allocationCount();
+    for (auto _ : state)
+        loopback.client.Tick();
+    state.counters["allocations_per_tick"] = benchmark::Counter(
+        static_cast<double>(allocationCount() - before), benchmark::Counter::kAvgIterations);
+}
+
+void BareReceive(benchmark::State& state) {
+    Loopback loopback;
+    char byte = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(::recv(loopback.serverSide(), &byte, 1, MSG_DONTWAIT));
+}
+
+// The reference: a protected call of an empty Lua function with one userdata argument, as bare
+// as the Lua API allows.
+void BareLuaCall(benchmark::State& state) {
+    lua_State* L = luaWithNetClasses();
+    luaL_dostring(L, "return function(m) end");
+    netMessage message;
+    tolua_pushusertype(L, &message, "netMessage");
+    for (auto _ : state) {
+        lua_pushvalue(L, 1);
+        lua_pushvalue(L, 2);
+        lua_pcall(L, 1, 1, 0);
+        lua_settop(L, 2);
+    }
     lua_settop(L, 0);
-    runBatches(state, loopback, [L] {
-        lua_getglobal(L, "handled");
-        const auto handled = static_cast<int64_t>(lua_tonumber(L, -1));
-        lua_pop(L, 1);
-        return handled;
-    });
-    controller->UnregisterAllLuaHandler();
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 
 } // namespace
 
 BENCHMARK(TickNativeHandler);
-BENCHMARK(TickLuaHandler);
+BENCHMARK(TickLuaEmptyHandler);
+BENCHMARK(TickLuaHeaderHandler);
+BENCHMARK(TickLuaHeaderAndBodyHandler);
+BENCHMARK(BareLuaCall);
+BENCHMARK(TickIdle);
+BENCHMARK(BareReceive);

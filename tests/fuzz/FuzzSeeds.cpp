@@ -1,10 +1,14 @@
 // Writes the seed corpora of the fuzz harnesses from the tests' fixture writers:
 // fuzz_seeds <folder> makes <folder>/<harness>/ for every harness.
 #include "BuildSettings.h"
+#include "ChunkMaps.h"
 #include "Fonts.h"
 #include "GamePeer.h"
 #include "GridMaps.h"
+#include "SkeletonWriter.h"
+#include "SpriteSheetWriter.h"
 #include "TileMapWriter.h"
+#include "UpdatePackage.h"
 #include "netClient.h"
 
 #include <cstdio>
@@ -15,6 +19,7 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using testsupport::obstacleGridFile;
 using testsupport::TileMapWriter;
 
 namespace {
@@ -67,23 +72,35 @@ std::vector<std::string> tileMapSeeds() {
     return seeds;
 }
 
-// The grid file layout: the row and column counts in the four header bytes, then the cells.
-std::string gridFile(mapData2DRectGrid& grid) {
-    const int rows = grid.getMapDataRows();
-    const int cols = grid.getMapDataCols();
-    const std::string file = {static_cast<char>(rows & 0xFF), static_cast<char>(rows >> 8),
-                              static_cast<char>(cols & 0xFF), static_cast<char>(cols >> 8)};
-    return file + std::string(reinterpret_cast<const char*>(grid.getData()), grid.getByteLength());
-}
-
 std::vector<std::string> gridSeeds() {
     std::mt19937 random(17);
     const std::vector<std::string> drawn = {"....#....", "....#....", "....#....", "........."};
     return {
-        gridFile(*testsupport::drawGrid(drawn)),
-        gridFile(*testsupport::randomGrid(20, 30, 0.3, random)),
-        gridFile(*testsupport::filledGrid(3, 3, 0)),
-        gridFile(*testsupport::filledGrid(7, 5, 0xFF)).substr(0, 8), // a short file
+        obstacleGridFile(*testsupport::drawGrid(drawn)),
+        obstacleGridFile(*testsupport::randomGrid(20, 30, 0.3, random)),
+        obstacleGridFile(*testsupport::filledGrid(3, 3, 0)),
+        obstacleGridFile(*testsupport::filledGrid(7, 5, 0xFF)).substr(0, 8), // a short file
+    };
+}
+
+// A chunk map's size in pixels, 16 bits each, then its obstacle-grid file.
+std::string chunkGridInput(uint16_t width, uint16_t height, const std::string& file) {
+    return std::string{static_cast<char>(width & 0xFF), static_cast<char>(width >> 8),
+                       static_cast<char>(height & 0xFF), static_cast<char>(height >> 8)} +
+           file;
+}
+
+std::vector<std::string> chunkGridSeeds() {
+    std::mt19937 random(23);
+    // 1,000 x 700 pixels: 16 x 16 cells.
+    const std::string whole = obstacleGridFile(*testsupport::randomGrid(16, 16, 0.3, random));
+    return {
+        chunkGridInput(1000, 700, whole),
+        chunkGridInput(1000, 700, whole.substr(0, 40)), // cut short
+        chunkGridInput(1000, 700, whole + "trailing bytes"),
+        chunkGridInput(1000, 700, ""), // an empty file
+        chunkGridInput(0, 700, whole),
+        chunkGridInput(4096, 4096, whole),
     };
 }
 
@@ -106,12 +123,57 @@ std::vector<std::string> launcherSeeds() {
             sealed(R"({"hwnd":"99"})")};
 }
 
+// The generated skeleton matches the second page of the skeleton harness's atlas.
+std::vector<std::string> skeletonSeeds() {
+    using testsupport::SkeletonJsonWriter;
+    return {testsupport::sampleSkeleton().text(), testsupport::generatedSkeleton(6, 3, 2, 6).text(),
+            SkeletonJsonWriter(testsupport::sampleSkeleton())
+                .set("/skeleton", R"({"spine": "2.1.27", "width": 10, "height": 20})")
+                .set("/bones/1/flipX", "true")
+                .text()};
+}
+
+std::vector<std::string> atlasSeeds() {
+    testsupport::AtlasWriter stripped;
+    stripped.page("a.png", 32, 32)
+        .region("body", 0, 0, 8, 8, true)
+        .stripped(12, 10, 1, 2)
+        .line("  split: 1, 2, 3, 4")
+        .line("  pad: 0, 0, 1, 1")
+        .region("hand", 8, 0, 4, 4);
+    return {testsupport::sampleAtlas().text(), testsupport::generatedAtlas(3, 2).text(),
+            stripped.text()};
+}
+
+std::vector<std::string> manifestSeeds() {
+    using testsupport::UpdatePackage;
+    UpdatePackage package("2.0");
+    package.file("a.txt", "a")
+        .file("d/e.txt", "e")
+        .zip("pack.zip", {{"x/y.txt", "y"}})
+        .listing("huge.bin", {"0123456789abcdef0123456789abcdef", 3e9, false})
+        .urls("http://127.0.0.1/pkg/", "http://127.0.0.1/project.manifest",
+              "http://127.0.0.1/version.manifest")
+        .searchPath("res");
+    return {package.manifest(), package.versionManifest(),
+            UpdatePackage("1.0").file("a.txt", "old").manifest()};
+}
+
 // The first byte of a font seed picks the pixel size (6 + its low six bits) and the outline (its
 // two high bits).
 std::vector<std::string> fontSeeds() {
     const std::string font = testsupport::tinyTrueTypeFont();
     return {std::string(1, 8) + font, std::string(1, static_cast<char>(0x40 | 10)) + font,
             std::string(1, static_cast<char>(0xC0 | 40)) + font, std::string(1, 20) + sealed(font)};
+}
+
+std::vector<std::string> sheetSeeds() {
+    std::vector<std::string> seeds;
+    for (int format = 0; format <= 3; ++format)
+        seeds.push_back(testsupport::SpriteSheetWriter::sample(format).plist("sheet.png"));
+    const std::string whole = seeds.back();
+    seeds.push_back(whole.substr(0, whole.size() / 2)); // cut inside a frame
+    return seeds;
 }
 
 } // namespace
@@ -127,8 +189,13 @@ int main(int argc, char** argv) {
     writeSeeds(folder / "tilemap", tileMapSeeds());
     writeSeeds(folder / "tilescene", tileMapSeeds());
     writeSeeds(folder / "grid", gridSeeds());
+    writeSeeds(folder / "chunkgrid", chunkGridSeeds());
     writeSeeds(folder / "settings", settingsSeeds());
     writeSeeds(folder / "launcher", launcherSeeds());
     writeSeeds(folder / "font", fontSeeds());
+    writeSeeds(folder / "sheet", sheetSeeds());
+    writeSeeds(folder / "skeleton", skeletonSeeds());
+    writeSeeds(folder / "atlas", atlasSeeds());
+    writeSeeds(folder / "manifest", manifestSeeds());
     return 0;
 }

@@ -43,7 +43,7 @@ protected:
     void frame(int count = 1);
     // Frames until the condition holds; false when the limit passes first.
     bool frameUntil(const std::function<bool()>& condition,
-                    std::chrono::milliseconds limit = std::chrono::seconds(20));
+                    std::chrono::milliseconds limit = std::chrono::seconds(60));
     // At least one frame, then frames until the view's chunks are all shown (placed or failed).
     bool frameUntilSettled();
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 
 using testsupport::TempDir;
 using testsupport::TileCell;
@@ -170,6 +171,42 @@ TEST_F(TileMapTest, ObstaclesComeFromEitherImageBitOrAClosedDoor) {
     EXPECT_EQ(map->GetBkImgIdx(1, 0), 5);
     EXPECT_EQ(map->isObstacle(-1, 0), 1);
     EXPECT_EQ(map->isCover(0, 0), 0);
+}
+
+TEST_F(TileMapTest, ObstacleRowsReadLikeTheirCells) {
+    // Each cell size; random image bits and doors; a file that ends inside a column, part of a
+    // cell past its last whole one; runs before the first column, past the last and the file.
+    for (const int8_t version : {0, 2, 6}) {
+        TileMapWriter writer(6, 5, version);
+        std::mt19937 random(version);
+        for (uint16_t x = 0; x < 6; ++x) {
+            for (uint16_t y = 0; y < 5; ++y) {
+                TileCell& cell = writer.cell(x, y);
+                cell.BkImg = static_cast<uint16_t>(random() & 0x8001);
+                cell.FrImg = static_cast<uint16_t>(random() & 0x8001);
+                cell.DoorIndex = static_cast<uint8_t>(random() & 0x81);
+                cell.DoorOffset = static_cast<uint8_t>(random() & 0x81);
+            }
+        }
+        load(writer.bytes(23) + std::string(5, '\0'));
+        ASSERT_TRUE(loaded);
+        for (int y = -1; y <= 5; ++y) {
+            for (int x = -2; x <= 7; ++x) {
+                for (int count = 0; count <= 9; ++count) {
+                    bool blocked[9];
+                    map->getObstacleRow(x, y, count, blocked);
+                    for (int i = 0; i < count; ++i)
+                        ASSERT_EQ(blocked[i], map->isObstacle(x + i, y) != 0)
+                            << "version " << int{version} << " at " << x << "," << y << " count "
+                            << count << " cell " << i;
+                }
+            }
+        }
+    }
+    map.reset(mapData2DTile::Create());
+    bool blocked[2] = {false, false};
+    map->getObstacleRow(0, 0, 2, blocked);
+    EXPECT_TRUE(blocked[0] && blocked[1]) << "no map";
 }
 
 TEST_F(TileMapTest, SettersChangeCellsInPlaceAndIgnoreMissingCells) {

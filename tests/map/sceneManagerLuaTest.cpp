@@ -130,6 +130,11 @@ TEST_F(SceneManagerLuaTest, WrongCountsAndConversionsRaiseTheirErrors) {
         {"s:SetViewCenterOffset(1)",
          "sceneManager:SetViewCenterOffset has wrong number of arguments: 1, was expecting 2 \n"},
         {"s:SetViewCenterOffset(1, 'y')", invalid("SetViewCenterOffset")},
+        // A dot instead of a colon shifts the arguments.
+        {"s.Tick(0, nil)",
+         "sceneManager:Tick has wrong number of arguments: 1, was expecting 2 \n"},
+        {"s.GetMapWidthInPixel()",
+         "sceneManager:GetMapWidthInPixel has wrong number of arguments: -1, was expecting 0 \n"},
         // A method called on the class table instead of the scene.
         {"sceneManager:Tick(0, nil)",
          "invalid 'self' in function 'lua_mmorpg_scene_module_sceneManager_Tick'"},

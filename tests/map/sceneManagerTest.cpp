@@ -268,6 +268,18 @@ TEST_F(SceneManagerTest, TheObstacleGridComesFromTheFileAfterItsHeader) {
     EXPECT_EQ(grid->isObstacle(15, 15), 0);
 }
 
+TEST_F(SceneManagerTest, AMapWithoutWidthOrHeightHasAGridWithoutCells) {
+    host.writeLauncherFile("maps/flat.grid", gridFile(16, 16, [](mapData2DRectGrid&) {}));
+    for (const auto& [width, height] : {std::pair<uint32_t, uint32_t>{0, 700}, {1000, 0}}) {
+        chunks().LoadMap("maps/flat", "maps/flat.grid", "flat", width, height);
+        mapData2DRectGrid* grid = chunks().GetMapData2DPtr();
+        ASSERT_NE(grid, nullptr);
+        EXPECT_EQ(grid->getByteLength(), 0u);
+        EXPECT_NE(grid->isObstacle(0, 0), 0);
+        EXPECT_EQ(uint64_t{chunks().GetMapWidthInPixel()} * chunks().GetMapHeightInPixel(), 0u);
+    }
+}
+
 TEST_F(SceneManagerTest, CellsThatTheGridFileLacksAreObstacles) {
     struct Case {
         const char* what;

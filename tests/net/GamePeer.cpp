@@ -21,7 +21,7 @@ namespace {
 
 constexpr int kWaitMilliseconds = 5000;
 
-int listenOnLoopback(uint16_t* port, int receiveBuffer = 0) {
+int listenOnLoopback(uint16_t* port, int receiveBuffer = 0, int backlog = 4) {
     const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
     const int reuse = 1;
     ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
@@ -31,7 +31,7 @@ int listenOnLoopback(uint16_t* port, int receiveBuffer = 0) {
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener, 4) != 0)
+        ::listen(listener, backlog) != 0)
         ADD_FAILURE() << "cannot listen on loopback";
     socklen_t length = sizeof address;
     ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
@@ -120,6 +120,29 @@ uint16_t closedPort() {
     uint16_t port = 0;
     ::close(listenOnLoopback(&port));
     return port;
+}
+
+FullListener::FullListener() : _listener(listenOnLoopback(&_port, 0, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(_port);
+    // Connections complete until the queue is full; the first that does not is left waiting.
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const int queued = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        _queued.push_back(queued);
+        ::connect(queued, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        pollfd entry{queued, POLLOUT, 0};
+        if (::poll(&entry, 1, 1000) == 0)
+            return;
+    }
+    ADD_FAILURE() << "the accept queue does not fill";
+}
+
+FullListener::~FullListener() {
+    for (int queued : _queued)
+        ::close(queued);
+    ::close(_listener);
 }
 
 } // namespace nettest

@@ -55,4 +55,21 @@ private:
 // A port on which nothing listens.
 uint16_t closedPort();
 
+// A server that never accepts, its accept queue filled: the kernel drops every further
+// connection request, so a connect to it waits until the client gives up.
+class FullListener {
+public:
+    FullListener();
+    ~FullListener();
+    FullListener(const FullListener&) = delete;
+    FullListener& operator=(const FullListener&) = delete;
+
+    uint16_t port() const { return _port; }
+
+private:
+    uint16_t _port = 0;
+    int _listener = -1;
+    std::vector<int> _queued;
+};
+
 } // namespace nettest

@@ -121,3 +121,18 @@ TEST_F(HostilePeer, EndlessBytesBehindAnUndecodableHeaderEndTheConnection) {
 }
 
 } // namespace
+
+// A server whose accept queue is full never answers the connection request: the connect gives
+// up after its bound with the code of a failed connect, and leaves nothing open.
+TEST(HostilePeerConnecting, ServerThatNeverAcceptsFailsTheConnectAfterItsBound) {
+    nettest::FullListener server;
+    netClient client;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(client.Connect("127.0.0.1", server.port()), -3);
+    const auto waited = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(waited, std::chrono::milliseconds(netClientSocket::kConnectTimeoutMs));
+    // The system's own give-up comes after about two minutes of unanswered requests.
+    EXPECT_LT(waited, std::chrono::seconds(60));
+    EXPECT_FALSE(client.IsConnected());
+    EXPECT_EQ(client.GetClientSocketError(), 0);
+}

@@ -210,6 +210,18 @@ TEST_F(NetworkLuaApi, LuaHandlersRunInOrderWithTheHeaderAndBody) {
         << "a handler id that names no function still handles its message";
 }
 
+// As tolua++ gives it: the frames of one Tick reach the handlers as one netMessage userdata,
+// fields set on it included.
+TEST_F(NetworkLuaApi, FramesOfATickShareTheirMessageUserdata) {
+    connectFromLua();
+    run("ctl:RegisterLuaHandler(5, function(m) seen[#seen + 1] = m "
+        "  m.count = (m.count or 0) + 1 end)");
+    peer.send(encodeFrame(frame(5)) + encodeFrame(frame(5)));
+    EXPECT_EQ(run("client:Tick() return #seen, rawequal(seen[1], seen[2]), tolua.type(seen[1]), "
+                  "seen[2].count"),
+              (Values{"2", "true", "netMessage", "2"}));
+}
+
 TEST_F(NetworkLuaApi, HandlerChangesMadeInsideHandlers) {
     connectFromLua();
     // The handlers for 6 are registered while 5 is handled and take effect with the next

@@ -9,12 +9,29 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace cocos2d {
 
 namespace {
 // Order of arrival across the process: later stamps sort after earlier ones of the same z.
 uint64_t s_globalOrderOfArrival = 0;
+
+// parent * local, for a local transform of the shape every node has: x and y turned and scaled
+// in the plane, z only moved. Columns 0, 1 and 3 take two or three products each and column 2
+// is the parent's, instead of the sixteen dot products of a full product.
+void multiplyByNodeTransform(const Mat4& parent, const Mat4& local, Mat4& out) {
+    const float* p = parent.m;
+    const float* l = local.m;
+    float o[16];
+    for (int row = 0; row < 4; ++row) {
+        o[row] = p[row] * l[0] + p[4 + row] * l[1];
+        o[4 + row] = p[row] * l[4] + p[4 + row] * l[5];
+        o[8 + row] = p[8 + row];
+        o[12 + row] = p[row] * l[12] + p[4 + row] * l[13] + p[8 + row] * l[14] + p[12 + row];
+    }
+    std::memcpy(out.m, o, sizeof o);
+}
 } // namespace
 
 Node* Node::create() {
@@ -221,8 +238,8 @@ const Mat4& Node::getNodeToParentTransform() const {
     const float c = _rotationCos;
     const float s = _rotationSin;
     const Vec2 anchor = getAnchorPointInPoints();
+    // Only these entries ever change; the others keep the identity's values.
     Mat4& t = _transform;
-    t = Mat4();
     t.m[0] = c * _scaleX;
     t.m[1] = s * _scaleX;
     t.m[4] = -s * _scaleY;
@@ -329,7 +346,7 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
     if (_contentSizeDirty)
         flags |= FLAGS_CONTENT_SIZE_DIRTY;
     if (flags & FLAGS_DIRTY_MASK)
-        _modelViewTransform = parentTransform * getNodeToParentTransform();
+        multiplyByNodeTransform(parentTransform, getNodeToParentTransform(), _modelViewTransform);
     _transformUpdated = false;
     _contentSizeDirty = false;
     return flags;

@@ -3,6 +3,7 @@
 #include "CCRef.h"
 
 extern "C" {
+#include <lauxlib.h>
 #include <lua.h>
 }
 
@@ -60,6 +61,9 @@ private:
     bool init();
 
     lua_State* _state = nullptr;
+    // The name "__G__TRACKBACK__" held in the registry: every protected call looks the global up
+    // without making the string again.
+    int _tracebackName = LUA_NOREF;
 };
 
 } // namespace cocos2d

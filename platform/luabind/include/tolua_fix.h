@@ -6,9 +6,8 @@ extern "C" {
 }
 #include <tolua++.h>
 
-// Registry tables of engine-object references and Lua handler ids.
-#define TOLUA_REFID_PTR_MAPPING "toluafix_refid_ptr_mapping"
-#define TOLUA_REFID_TYPE_MAPPING "toluafix_refid_type_mapping"
+// Registry tables of Lua handler ids and of the userdata of live engine objects, under these
+// names (and faster keys of their own).
 #define TOLUA_REFID_FUNCTION_MAPPING "toluafix_refid_function_mapping"
 #define TOLUA_VALUE_ROOT "tolua_value_root"
 
@@ -20,8 +19,9 @@ void toluafix_open(lua_State* L);
 // its userdata off in all of them. Returns -1 (and pushes nil) for a null object.
 int toluafix_pushusertype_ccobject(lua_State* L, int refid, int* p_refid, void* ptr,
                                    const char* type);
-// Cuts the userdata of a destroyed object off from it in this state.
-int toluafix_remove_ccobject_by_refid(lua_State* L, int refid);
+// Cuts the userdata of a destroyed object off from it in this state: 0, or -2 when the state
+// never saw the object.
+int toluafix_remove_ccobject(lua_State* L, void* ptr);
 
 // Handler ids: one process-wide counter, so ids start at 1 and are never reused.
 // Returns 0 when the value at lo is not a function.

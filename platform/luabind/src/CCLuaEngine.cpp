@@ -44,7 +44,7 @@ void LuaEngine::addLuaLoader(lua_CFunction func) {
 
 void LuaEngine::removeScriptObjectByObject(Ref* object) {
     for (LuaStack* stack : LuaStack::getLiveStacks())
-        toluafix_remove_ccobject_by_refid(stack->getLuaState(), object->_luaID);
+        toluafix_remove_ccobject(stack->getLuaState(), object);
     ScriptHandlerMgr::getInstance()->removeObjectAllHandlers(object);
 }
 

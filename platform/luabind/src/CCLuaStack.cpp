@@ -58,6 +58,8 @@ bool LuaStack::init() {
     _state = luaL_newstate();
     luaL_openlibs(_state);
     toluafix_open(_state);
+    lua_pushliteral(_state, "__G__TRACKBACK__");
+    _tracebackName = luaL_ref(_state, LUA_REGISTRYINDEX);
 
     // print and release_print take anything and print nothing.
     static const luaL_Reg globalFunctions[] = {
@@ -207,7 +209,8 @@ int LuaStack::executeFunction(int numArgs) {
         return 0;
     }
     int traceback = 0;
-    lua_getglobal(_state, "__G__TRACKBACK__");
+    lua_rawgeti(_state, LUA_REGISTRYINDEX, _tracebackName);
+    lua_gettable(_state, LUA_GLOBALSINDEX);
     if (!lua_isfunction(_state, -1)) {
         lua_pop(_state, 1);
     } else {

@@ -578,6 +578,17 @@ int lua_cocos2dx_Sprite_createWithSpriteFrame(lua_State* L) {
     });
 }
 
+int lua_cocos2dx_Sprite_createWithSpriteFrameName(lua_State* L) {
+    return bind(L, kSprite, __func__, [L](Call& call) {
+        if (call.count() != 1)
+            return call.wrongStaticCount(1);
+        std::string name;
+        if (!luaval_to_std_string(L, 2, &name))
+            return call.invalidArguments();
+        return call.returnObject(Sprite::createWithSpriteFrameName(name), "cc.Sprite");
+    });
+}
+
 int lua_cocos2dx_Sprite_initWithFile(lua_State* L) {
     return bind(L, kSprite, __func__, [L](Call& call) {
         if (call.count() != 1)
@@ -949,6 +960,8 @@ void register_cocos2dx_nodes(lua_State* L) {
                           {{"create", lua_cocos2dx_Sprite_create},
                            {"createWithTexture", lua_cocos2dx_Sprite_createWithTexture},
                            {"createWithSpriteFrame", lua_cocos2dx_Sprite_createWithSpriteFrame},
+                           {"createWithSpriteFrameName",
+                            lua_cocos2dx_Sprite_createWithSpriteFrameName},
                            {"initWithFile", lua_cocos2dx_Sprite_initWithFile},
                            {"setTexture", lua_cocos2dx_Sprite_setTexture},
                            {"getTexture", lua_cocos2dx_Sprite_getTexture},

@@ -6,43 +6,94 @@
 namespace {
 int s_functionRefId = 0;
 
-void pushRegistryTable(lua_State* L, const char* name) {
-    lua_pushstring(L, name);
+// The registry tables are reached by the address of a static rather than by name: a hot path
+// (every engine object pushed, every handler called) then hashes no string.
+char s_functionsKey; // handler id -> function
+char s_rootKey;      // object address -> its userdata, kept alive while the object lives
+char s_uboxNameKey;  // the string "tolua_ubox"
+
+void pushRegistryValue(lua_State* L, const char* key) {
+    lua_pushlightuserdata(L, const_cast<char*>(key));
     lua_rawget(L, LUA_REGISTRYINDEX);
 }
 
-void newRegistryTable(lua_State* L, const char* name) {
-    lua_pushstring(L, name);
+void newRegistryTable(lua_State* L, const char* key, const char* name) {
     lua_newtable(L);
+    lua_pushlightuserdata(L, const_cast<char*>(key));
+    lua_pushvalue(L, -2);
     lua_rawset(L, LUA_REGISTRYINDEX);
+    lua_setfield(L, LUA_REGISTRYINDEX, name);
 }
 
-bool metatableExists(lua_State* L, const char* type) {
-    luaL_getmetatable(L, type);
-    const bool exists = lua_istable(L, -1);
+// Pushes the weak box in which tolua++ keeps the userdata of the class whose metatable is at the
+// absolute index mt: the class's own, else the common one.
+void pushUboxOf(lua_State* L, int mt) {
+    pushRegistryValue(L, &s_uboxNameKey);
+    lua_rawget(L, mt);
+    if (lua_istable(L, -1))
+        return;
     lua_pop(L, 1);
-    return exists;
+    pushRegistryValue(L, &s_uboxNameKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
 }
 
-// Pushes the weak userdata box that tolua++ keeps for the userdata's class.
-void pushUbox(lua_State* L, int udIndex) {
-    if (lua_getmetatable(L, udIndex)) {
-        lua_pushstring(L, "tolua_ubox");
-        lua_rawget(L, -2);
+// Pushes the box of the userdata at the absolute index ud.
+void pushUbox(lua_State* L, int ud) {
+    if (lua_getmetatable(L, ud)) {
+        pushUboxOf(L, lua_gettop(L));
         lua_remove(L, -2);
-        if (lua_istable(L, -1))
-            return;
+        return;
+    }
+    pushRegistryValue(L, &s_uboxNameKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+}
+
+// Pushes the userdata of ptr under luaType as tolua_pushusertype does, with fewer lookups by
+// name: a new userdata is made here the way tolua++ makes one (in the box of its class, with no
+// peer), one that has the class's metatable already is pushed as it is, and only one of another
+// class is left to tolua++, which decides which metatable it keeps. False, with nothing pushed,
+// when luaType has no metatable.
+bool pushUserType(lua_State* L, void* ptr, const char* luaType) {
+    const int top = lua_gettop(L);
+    luaL_getmetatable(L, luaType);
+    if (!lua_istable(L, -1)) {
+        lua_settop(L, top);
+        return false;
+    }
+    const int mt = top + 1;
+    pushUboxOf(L, mt);
+    const int box = top + 2;
+    lua_pushlightuserdata(L, ptr);
+    lua_rawget(L, box);
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        *static_cast<void**>(lua_newuserdata(L, sizeof(void*))) = ptr;
+        lua_pushlightuserdata(L, ptr);
+        lua_pushvalue(L, -2);
+        lua_rawset(L, box);
+        lua_pushvalue(L, mt);
+        lua_setmetatable(L, -2);
+        lua_pushvalue(L, LUA_REGISTRYINDEX);
+        lua_setfenv(L, -2);
+    } else if (!lua_getmetatable(L, -1) || !lua_rawequal(L, -1, mt)) {
+        lua_settop(L, top);
+        tolua_pushusertype(L, ptr, luaType);
+        return true;
+    } else {
         lua_pop(L, 1);
     }
-    pushRegistryTable(L, "tolua_ubox");
+    lua_replace(L, mt);
+    lua_settop(L, mt);
+    return true;
 }
 } // namespace
 
 void toluafix_open(lua_State* L) {
-    newRegistryTable(L, TOLUA_REFID_PTR_MAPPING);
-    newRegistryTable(L, TOLUA_REFID_TYPE_MAPPING);
-    newRegistryTable(L, TOLUA_REFID_FUNCTION_MAPPING);
-    newRegistryTable(L, TOLUA_VALUE_ROOT);
+    newRegistryTable(L, &s_functionsKey, TOLUA_REFID_FUNCTION_MAPPING);
+    newRegistryTable(L, &s_rootKey, TOLUA_VALUE_ROOT);
+    lua_pushlightuserdata(L, &s_uboxNameKey);
+    lua_pushliteral(L, "tolua_ubox");
+    lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
 int toluafix_pushusertype_ccobject(lua_State* L, int refid, int* p_refid, void* ptr,
@@ -51,40 +102,18 @@ int toluafix_pushusertype_ccobject(lua_State* L, int refid, int* p_refid, void* 
         lua_pushnil(L);
         return -1;
     }
-    auto* object = static_cast<cocos2d::Ref*>(ptr);
-    const char* luaType = getLuaTypeName(object, type);
-    if (!metatableExists(L, luaType)) {
-        // tolua++ pushes nothing for a type it does not know; keep the stack balanced.
-        if (!metatableExists(L, type)) {
-            lua_pushnil(L);
-            return -1;
-        }
-        luaType = type;
+    // A type without a metatable gives way to the fallback type, and that one to nil.
+    if (!pushUserType(L, ptr, getLuaTypeName(static_cast<cocos2d::Ref*>(ptr), type)) &&
+        !pushUserType(L, ptr, type)) {
+        lua_pushnil(L);
+        return -1;
     }
+    // The object keeps the id of its first push; its destruction then reaches every state.
     if (*p_refid == 0)
         *p_refid = refid;
 
-    // Track the object in this state, whichever state saw it first.
-    pushRegistryTable(L, TOLUA_REFID_PTR_MAPPING);
-    lua_pushinteger(L, *p_refid);
-    lua_rawget(L, -2);
-    const bool tracked = !lua_isnil(L, -1);
-    lua_pop(L, 1);
-    if (!tracked) {
-        lua_pushinteger(L, *p_refid);
-        lua_pushlightuserdata(L, ptr);
-        lua_rawset(L, -3);
-        pushRegistryTable(L, TOLUA_REFID_TYPE_MAPPING);
-        lua_pushinteger(L, *p_refid);
-        lua_pushstring(L, luaType);
-        lua_rawset(L, -3);
-        lua_pop(L, 1);
-    }
-    lua_pop(L, 1);
-
-    tolua_pushusertype(L, ptr, luaType);
     // Keep the userdata (and its peer table) alive while the object lives.
-    pushRegistryTable(L, TOLUA_VALUE_ROOT);
+    pushRegistryValue(L, &s_rootKey);
     lua_pushlightuserdata(L, ptr);
     lua_pushvalue(L, -3);
     lua_rawset(L, -3);
@@ -92,43 +121,25 @@ int toluafix_pushusertype_ccobject(lua_State* L, int refid, int* p_refid, void* 
     return 0;
 }
 
-int toluafix_remove_ccobject_by_refid(lua_State* L, int refid) {
-    if (refid == 0)
-        return -1;
+int toluafix_remove_ccobject(lua_State* L, void* ptr) {
     const int top = lua_gettop(L);
-    pushRegistryTable(L, TOLUA_REFID_PTR_MAPPING);
-    lua_pushinteger(L, refid);
-    lua_rawget(L, -2);
-    void* ptr = lua_touserdata(L, -1);
-    lua_pop(L, 1);
-    if (ptr == nullptr) {
-        lua_settop(L, top);
-        return -2;
-    }
-    lua_pushinteger(L, refid);
-    lua_pushnil(L);
-    lua_rawset(L, -3);
-    pushRegistryTable(L, TOLUA_REFID_TYPE_MAPPING);
-    lua_pushinteger(L, refid);
-    lua_pushnil(L);
-    lua_rawset(L, -3);
-
-    // The userdata: from the root table, else from the box of its class.
-    pushRegistryTable(L, TOLUA_VALUE_ROOT);
+    pushRegistryValue(L, &s_rootKey);
     const int root = lua_gettop(L);
     lua_pushlightuserdata(L, ptr);
     lua_rawget(L, root);
-    if (lua_isuserdata(L, -1)) {
-        const int ud = lua_gettop(L);
-        *static_cast<void**>(lua_touserdata(L, ud)) = nullptr;
-        lua_pushvalue(L, LUA_REGISTRYINDEX);
-        lua_setfenv(L, ud);
-        pushUbox(L, ud);
-        if (lua_istable(L, -1)) {
-            lua_pushlightuserdata(L, ptr);
-            lua_pushnil(L);
-            lua_rawset(L, -3);
-        }
+    if (!lua_isuserdata(L, -1)) {
+        lua_settop(L, top);
+        return -2;
+    }
+    const int ud = lua_gettop(L);
+    *static_cast<void**>(lua_touserdata(L, ud)) = nullptr;
+    lua_pushvalue(L, LUA_REGISTRYINDEX);
+    lua_setfenv(L, ud);
+    pushUbox(L, ud);
+    if (lua_istable(L, -1)) {
+        lua_pushlightuserdata(L, ptr);
+        lua_pushnil(L);
+        lua_rawset(L, -3);
     }
     lua_pushlightuserdata(L, ptr);
     lua_pushnil(L);
@@ -144,7 +155,7 @@ int toluafix_ref_function(lua_State* L, int lo, int def) {
     if (lo < 0)
         lo = lua_gettop(L) + lo + 1;
     const int refid = ++s_functionRefId;
-    pushRegistryTable(L, TOLUA_REFID_FUNCTION_MAPPING);
+    pushRegistryValue(L, &s_functionsKey);
     lua_pushinteger(L, refid);
     lua_pushvalue(L, lo);
     lua_rawset(L, -3);
@@ -153,14 +164,14 @@ int toluafix_ref_function(lua_State* L, int lo, int def) {
 }
 
 void toluafix_get_function_by_refid(lua_State* L, int refid) {
-    pushRegistryTable(L, TOLUA_REFID_FUNCTION_MAPPING);
+    pushRegistryValue(L, &s_functionsKey);
     lua_pushinteger(L, refid);
     lua_rawget(L, -2);
     lua_remove(L, -2);
 }
 
 void toluafix_remove_function_by_refid(lua_State* L, int refid) {
-    pushRegistryTable(L, TOLUA_REFID_FUNCTION_MAPPING);
+    pushRegistryValue(L, &s_functionsKey);
     lua_pushinteger(L, refid);
     lua_pushnil(L);
     lua_rawset(L, -3);

@@ -10,12 +10,14 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 
 using SOCKET = int;
 using u_long = unsigned long;
 using WSAEVENT = HANDLE;
+using WSAPOLLFD = pollfd;
 
 constexpr SOCKET INVALID_SOCKET = -1;
 constexpr int SOCKET_ERROR = -1;
@@ -55,6 +57,10 @@ int WSAGetLastError();
 int closesocket(SOCKET s);
 // Only FIONBIO (non-zero *argp: non-blocking).
 int ioctlsocket(SOCKET s, long command, u_long* argp);
+
+// Waits up to timeoutMilliseconds (-1: for ever) for the events asked of the sockets; the
+// number of sockets with events, 0 on a time-out, SOCKET_ERROR on failure.
+int WSAPoll(WSAPOLLFD* sockets, unsigned long count, int timeoutMilliseconds);
 
 int send(SOCKET s, const char* buffer, int length, int flags);
 int recv(SOCKET s, char* buffer, int length, int flags);

@@ -70,6 +70,7 @@ int WSAGetLastError() {
 #if EWOULDBLOCK != EAGAIN
     case EWOULDBLOCK:
 #endif
+    case EINPROGRESS: // a non-blocking connect under way, which Windows reports so
         return WSAEWOULDBLOCK;
     case EINTR:
         return WSAEINTR;
@@ -95,6 +96,11 @@ int ioctlsocket(SOCKET s, long command, u_long* argp) {
         return SOCKET_ERROR;
     const int wanted = *argp != 0 ? (flags | O_NONBLOCK) : (flags & ~O_NONBLOCK);
     return ::fcntl(s, F_SETFL, wanted) == 0 ? 0 : SOCKET_ERROR;
+}
+
+int WSAPoll(WSAPOLLFD* sockets, unsigned long count, int timeoutMilliseconds) {
+    const int ready = ::poll(sockets, static_cast<nfds_t>(count), timeoutMilliseconds);
+    return ready < 0 ? SOCKET_ERROR : ready;
 }
 
 int send(SOCKET s, const char* buffer, int length, int flags) {

@@ -1,5 +1,8 @@
 #include "SceneFixture.h"
 
+#include <functional>
+#include <vector>
+
 using namespace cocos2d;
 
 namespace {
@@ -65,4 +68,58 @@ TEST_F(NodeTest, ChildLookupAndRemoval) {
     EXPECT_EQ(b->getScene(), nullptr);
     scene->addChild(parent);
     EXPECT_EQ(b->getScene(), scene);
+}
+
+namespace {
+// Keeps the transform that the visit hands to draw.
+class TransformRecorder : public Node {
+public:
+    static TransformRecorder* create() {
+        auto* node = new TransformRecorder();
+        node->autorelease();
+        return node;
+    }
+    void draw(Renderer*, const Mat4& transform, uint32_t) override { drawn = transform; }
+    Mat4 drawn;
+};
+} // namespace
+
+TEST_F(NodeTest, VisitsDrawWithTheWorldTransformAfterEachKindOfChange) {
+    TransformRecorder* root = TransformRecorder::create();
+    TransformRecorder* middle = TransformRecorder::create();
+    TransformRecorder* leaf = TransformRecorder::create();
+    root->addChild(middle);
+    middle->addChild(leaf);
+    leaf->setContentSize(Size(6, 4));
+    leaf->setAnchorPoint(Vec2(0.25f, 0.75f));
+    // A camera-like base with depth and perspective, so that every entry of the product counts.
+    const Mat4 base = Mat4::createPerspective(60, 1.5f, 1, 1000) *
+                      Mat4::createLookAt(Vec3(10, 20, 300), Vec3(10, 20, 0), Vec3::UNIT_Y);
+    const std::vector<std::function<void()>> changes = {
+        [] {},
+        [&] { root->setPosition(40, -15); },
+        [&] { middle->setRotation(33); },
+        [&] { middle->setScale(1.5f, -0.5f); },
+        [&] { leaf->setPosition3D(Vec3(7, 9, 12)); },
+        [&] {
+            middle->setContentSize(Size(20, 10));
+            middle->setAnchorPoint(Vec2(0.5f, 1));
+        },
+        [&] {
+            root->setRotation(-120);
+            leaf->setRotation(45);
+        },
+        [] {},
+    };
+    Renderer renderer;
+    for (size_t step = 0; step < changes.size(); ++step) {
+        SCOPED_TRACE(step);
+        changes[step]();
+        root->visit(&renderer, base, 0);
+        for (TransformRecorder* node : {root, middle, leaf}) {
+            const Mat4 expected = base * node->getNodeToWorldTransform();
+            for (int i = 0; i < 16; ++i)
+                EXPECT_NEAR(node->drawn.m[i], expected.m[i], 1e-4f) << "entry " << i;
+        }
+    }
 }

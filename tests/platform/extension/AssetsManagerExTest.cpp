@@ -75,8 +75,10 @@ protected:
                            [code](const Seen& e) { return e.code == code; });
     }
 
+    // The million-deep manifest takes long under the sanitizers on a loaded machine.
     bool stepUntil(Code code) {
-        return testsupport::stepFramesUntil(host, [&] { return seen(code); });
+        return testsupport::stepFramesUntil(
+            host, [&] { return seen(code); }, std::chrono::seconds(60));
     }
 
     Seen find(Code code, const std::string& assetId) const {

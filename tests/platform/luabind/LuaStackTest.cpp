@@ -117,6 +117,29 @@ TEST(LuaStack, ObjectsReachLuaUnderTheirMostDerivedType) {
               values({"cc.Scene", "1"}));
 }
 
+TEST(LuaStack, AnObjectKeepsOneUserdataAndItsFieldsHoweverItIsPushed) {
+    HostHarness host;
+    lua_State* L = host.luaState();
+    Scene* scene = Scene::create();
+    tolua_pushusertype(L, scene, "cc.Node");
+    lua_setglobal(L, "asNode");
+    ASSERT_TRUE(host.runLua("asNode.extra = 5").ok);
+    for (const char* name : {"asScene", "again"}) {
+        object_to_luaval<Node>(L, "cc.Node", scene);
+        lua_setglobal(L, name);
+    }
+    Node* node = Node::create();
+    for (const char* name : {"fresh", "freshAgain"}) {
+        object_to_luaval<Node>(L, "cc.Node", node);
+        lua_setglobal(L, name);
+    }
+    EXPECT_EQ(host.runLua("return rawequal(asNode, asScene), rawequal(asScene, again), "
+                          "tolua.type(again), again.extra, rawequal(fresh, freshAgain), "
+                          "tolua.type(fresh), fresh.extra")
+                  .values,
+              values({"true", "true", "cc.Scene", "5", "true", "cc.Node", "nil"}));
+}
+
 TEST(LuaStack, CastGoesThroughTheCastMap) {
     HostHarness host;
     lua_State* L = host.luaState();

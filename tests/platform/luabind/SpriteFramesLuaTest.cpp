@@ -72,10 +72,14 @@ TEST_F(SpriteFramesLua, FramesMadeInLuaAndAddedByName) {
         cache:addSpriteFrame(f, "mine")
         local back = cache:getSpriteFrame("mine")
         local r, o = back:getRect(), back:getOffset()
+        local sprite = cc.Sprite:createWithSpriteFrameName("mine")
         cache:removeSpriteFrameByName("mine")
-        return back == f, r.x, r.y, back:isRotated(), o.x, o.y, cache:getSpriteFrame("mine")
+        return back == f, r.x, r.y, back:isRotated(), o.x, o.y, cache:getSpriteFrame("mine"),
+               tolua.type(sprite), sprite:getSpriteFrame() == f,
+               cc.Sprite:createWithSpriteFrameName("mine")
     )"),
-              (std::vector<std::string>{"true", "1", "2", "true", "0.5", "-1", "nil"}));
+              (std::vector<std::string>{"true", "1", "2", "true", "0.5", "-1", "nil", "cc.Sprite",
+                                        "true", "nil"}));
 }
 
 TEST_F(SpriteFramesLua, AnAnimationBuiltInLuaPlaysOnASprite) {

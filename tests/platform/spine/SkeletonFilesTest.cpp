@@ -55,6 +55,28 @@ TEST_F(SkeletonFilesTest, NodesOfTheSameFilesShareOneParsedCopy) {
     EXPECT_FLOAT_EQ(scaled->getSkeleton()->data.findBone("torso")->length, 80);
 }
 
+TEST_F(SkeletonFilesTest, AChangedFileIsReadAgainOnceNoNodeHoldsTheOldOne) {
+    writeSample(sampleSkeleton().text(), sampleAtlas().text());
+    auto* held =
+        spine::SkeletonAnimation::createWithFile("spine/sample.json", "spine/sample.atlas");
+    ASSERT_NE(held, nullptr);
+    held->retain();
+    root.write("spine/sample.json",
+               SkeletonJsonWriter(sampleSkeleton()).set("/bones/1/length", "7").text());
+
+    auto* whileHeld =
+        spine::SkeletonAnimation::createWithFile("spine/sample.json", "spine/sample.atlas");
+    ASSERT_NE(whileHeld, nullptr);
+    EXPECT_EQ(&whileHeld->getSkeleton()->data, &held->getSkeleton()->data);
+
+    held->release();
+    cocos2d::PoolManager::getInstance()->getCurrentPool()->clear();
+    auto* afterwards =
+        spine::SkeletonAnimation::createWithFile("spine/sample.json", "spine/sample.atlas");
+    ASSERT_NE(afterwards, nullptr);
+    EXPECT_FLOAT_EQ(afterwards->getSkeleton()->data.findBone("torso")->length, 7);
+}
+
 TEST_F(SkeletonFilesTest, SignedFilesAreReadThroughTheFileLayer) {
     cocos2d::FileUtils::getInstance()->setXXTEAKeyAndSign("key-one!", 8, "SIGN-ONE", 8);
     auto sign = [](const std::string& plain) {
