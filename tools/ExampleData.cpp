@@ -75,8 +75,12 @@ Pixels hero() {
     return pixels;
 }
 
-constexpr int chunkColumns() { return (kChunkMapWidth + kChunkSize - 1) / kChunkSize; }
-constexpr int chunkRows() { return (kChunkMapHeight + kChunkSize - 1) / kChunkSize; }
+constexpr int chunkColumns() {
+    return (kChunkMapWidth + kChunkSize - 1) / kChunkSize;
+}
+constexpr int chunkRows() {
+    return (kChunkMapHeight + kChunkSize - 1) / kChunkSize;
+}
 
 // A tenth of the map's size, each chunk's area in its colour at half brightness.
 Pixels lowDetailPicture() {
@@ -85,9 +89,10 @@ Pixels lowDetailPicture() {
         for (int x = 0; x < pixels.width; ++x) {
             const int index = x * 10 / kChunkSize + y * 10 / kChunkSize * chunkColumns() + 1;
             const uint32_t colour = testsupport::chunkColour(index);
-            pixels.set(x, y, rgba(testsupport::channel(colour, 0) / 2,
-                                  testsupport::channel(colour, 1) / 2,
-                                  testsupport::channel(colour, 2) / 2));
+            pixels.set(x, y,
+                       rgba(testsupport::channel(colour, 0) / 2,
+                            testsupport::channel(colour, 1) / 2,
+                            testsupport::channel(colour, 2) / 2));
         }
     }
     return pixels;
@@ -101,6 +106,20 @@ std::string obstacleGrid() {
     for (int x = 2; x < cols - 2; ++x)
         grid->setObstacle(x, rows / 2, 1);
     return testsupport::obstacleGridFile(*grid);
+}
+
+// The start and the goals into the cells' Area field.
+void markStartAndGoals(testsupport::TileMapWriter& map, const std::vector<std::string>& rows) {
+    for (size_t y = 0; y < rows.size(); ++y) {
+        for (size_t x = 0; x < rows[y].size(); ++x) {
+            const char mark = rows[y][x];
+            auto& cell = map.cell(static_cast<uint16_t>(x), static_cast<uint16_t>(y));
+            if (mark == 'S')
+                cell.Area = kStartArea;
+            else if (mark >= '1' && mark <= '9')
+                cell.Area = static_cast<uint8_t>(mark - '0');
+        }
+    }
 }
 
 } // namespace
@@ -123,29 +142,109 @@ const std::vector<std::string>& fieldRows() {
     return rows;
 }
 
+const std::vector<std::string>& townRows() {
+    static const std::vector<std::string> rows = {
+        "########################################", //
+        "#...................#..................#", //
+        "#...................#..................#", //
+        "#....######.........#..................#", //
+        "#.........#.........#....#######.......#", //
+        "#.........#.........#..........#.......#", //
+        "#.........#.........#..........#.......#", //
+        "#...###...#.........#..........#.......#", //
+        "#.....#.............#..3.......#.......#", //
+        "#.....#.............#..........#.......#", //
+        "#.....#######.......#..................#", //
+        "#..................1D..................#", //
+        "#...................D..2...............#", //
+        "#.......#...........#..................#", //
+        "#.......#....####...#.....######.......#", //
+        "#.......#.......#...#..........#.......#", //
+        "#.......#.......#...#..........#.......#", //
+        "#..######.......#...#..........#.......#", //
+        "#...............#...#..................#", //
+        "#...............#...#..................#", //
+        "#..S............#...#..................#", //
+        "#...................#..................#", //
+        "#...................#..................#", //
+        "########################################", //
+    };
+    return rows;
+}
+
 testsupport::TileMapWriter fieldMap() {
     testsupport::TileMapWriter map(kFieldCols, kFieldRows, 1);
-    for (int y = 0; y < kFieldRows; ++y) {
-        for (int x = 0; x < kFieldCols; ++x) {
-            const char mark = fieldRows()[y][x];
-            if (mark == '#')
+    markStartAndGoals(map, fieldRows());
+    for (int y = 0; y < kFieldRows; ++y)
+        for (int x = 0; x < kFieldCols; ++x)
+            if (fieldRows()[y][x] == '#')
                 map.setBlocked(x, y, true);
-            else if (mark == 'S')
-                map.cell(x, y).Area = kStartArea;
-            else if (mark >= '1' && mark <= '9')
-                map.cell(x, y).Area = static_cast<uint8_t>(mark - '0');
+    return map;
+}
+
+int townFloorImage(int x, int y) {
+    return (x / 2 + y / 2) % 2;
+}
+
+// Every cell has its background image (only those of even column and row draw it); a wall is
+// blocked and draws the wall over it; a door cell draws the door, which blocks while closed.
+testsupport::TileMapWriter townMap() {
+    constexpr uint16_t kObstacleBit = 0x8000;
+    constexpr uint8_t kHasDoorBit = 0x80;
+    testsupport::TileMapWriter map(kTownCols, kTownRows, 1);
+    markStartAndGoals(map, townRows());
+    for (int y = 0; y < kTownRows; ++y) {
+        for (int x = 0; x < kTownCols; ++x) {
+            auto& cell = map.cell(x, y);
+            const char mark = townRows()[y][x];
+            const uint16_t background = static_cast<uint16_t>(townFloorImage(x, y) + 1);
+            cell.BkImg = mark == '#' ? (kObstacleBit | background) : background;
+            if (mark == '#')
+                cell.MidImg = 1;
+            if (mark == 'D') {
+                cell.FrImg = 1;
+                cell.DoorIndex = kHasDoorBit | kTownDoor;
+                cell.DoorOffset = kTownDoorFrameOffset;
+            }
         }
     }
     return map;
 }
 
+// Library 1 of each layer; a cell's image number 1 is the atlas's image 0.
+std::vector<testsupport::TileAtlasWriter> townAtlases() {
+    using testsupport::TileAtlasWriter;
+    std::vector<TileAtlasWriter> atlases = {TileAtlasWriter(0, 1, 0), TileAtlasWriter(1, 1, 0),
+                                            TileAtlasWriter(2, 1, 0)};
+    atlases[0].add(0, 96, 64, kTownFloorColours[0]);
+    atlases[0].add(1, 96, 64, kTownFloorColours[1]);
+    atlases[1].add(0, 48, 32, kTownWallColour);
+    atlases[2].add(0, 48, 32, kTownDoorClosedColour);
+    atlases[2].add(kTownDoorFrameOffset, 48, 32, kTownDoorOpenColour);
+    return atlases;
+}
+
+testsupport::Pixels townMiniMap() {
+    Pixels pixels = testsupport::solidPixels(kTownCols, kTownRows, rgba(210, 225, 195));
+    for (int y = 0; y < kTownRows; ++y) {
+        for (int x = 0; x < kTownCols; ++x) {
+            const char mark = townRows()[y][x];
+            if (mark == '#')
+                pixels.set(x, y, rgba(50, 45, 40));
+            else if (mark == 'D')
+                pixels.set(x, y, kTownDoorClosedColour);
+        }
+    }
+    return pixels;
+}
+
 bool writeGameFolder(const std::string& folder) {
     const std::filesystem::path root = folder;
-    bool written = writeFile(root / "art/tiles.png", testsupport::encodePng(tiles())) &&
-                   writeFile(root / "art/player.png", testsupport::encodePng(player())) &&
-                   writeFile(root / "art/hero.png", testsupport::encodePng(hero())) &&
-                   writeFile(root / "chunks/meadow_ld.png",
-                             testsupport::encodePng(lowDetailPicture()));
+    bool written =
+        writeFile(root / "art/tiles.png", testsupport::encodePng(tiles())) &&
+        writeFile(root / "art/player.png", testsupport::encodePng(player())) &&
+        writeFile(root / "art/hero.png", testsupport::encodePng(hero())) &&
+        writeFile(root / "chunks/meadow_ld.png", testsupport::encodePng(lowDetailPicture()));
     for (const auto& [name, bytes] : testsupport::sampleFiles())
         written = written && writeFile(root / "skeleton" / name, bytes);
     std::error_code error;
@@ -159,7 +258,12 @@ bool writeGameFolder(const std::string& folder) {
 bool writeServerFolder(const std::string& folder) {
     const std::filesystem::path root = folder;
     bool written = writeFile(root / "maps/field.map", fieldMap().bytes()) &&
+                   writeFile(root / "maps/town.map", townMap().bytes()) &&
+                   writeFile(root / "maps/town_mini.png", testsupport::encodePng(townMiniMap())) &&
                    writeFile(root / "chunks/meadow.grid", obstacleGrid());
+    for (const auto& atlas : townAtlases())
+        written = written && writeFile(root / (atlas.name() + ".plist"), atlas.plist()) &&
+                  writeFile(root / (atlas.name() + ".png"), atlas.png());
     for (int index = 1; index <= chunkColumns() * chunkRows(); ++index)
         written = written && writeFile(root / "chunks/meadow" / (std::to_string(index) + ".jpg"),
                                        testsupport::chunkJpeg(index));

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -75,7 +76,7 @@ int countNear(const Pixels& shot, int x0, int y0, int x1, int y1, uint32_t colou
 
 TEST_F(ExampleRunTest, EveryStageIsReachedAndTheExampleEndsItself) {
     const std::string client = log("client.log");
-    for (const char* stage : {"network", "walk", "hud", "spine", "chunk"}) {
+    for (const char* stage : {"network", "walk", "hud", "spine", "tiles", "chunk"}) {
         EXPECT_NE(client.find(std::string("stage ") + stage + " reached"), std::string::npos)
             << stage << "\n"
             << client;
@@ -83,7 +84,6 @@ TEST_F(ExampleRunTest, EveryStageIsReachedAndTheExampleEndsItself) {
                   std::string::npos)
             << stage;
     }
-    EXPECT_NE(client.find("stage tiles skipped"), std::string::npos) << client;
     EXPECT_NE(client.find("example finished: every stage ran"), std::string::npos) << client;
 }
 
@@ -195,6 +195,94 @@ TEST_F(ExampleRunTest, SpineStageShowsTheSkeletonsRegions) {
     EXPECT_EQ(countNear(shot, 0, 0, 480, 60, rgba(0, 0, 255), 20), 0) << "nothing below";
 }
 
+// Where a mark of the town's rows stands: (column, row).
+std::pair<int, int> townMark(char mark) {
+    const auto& rows = exampledata::townRows();
+    for (int y = 0; y < exampledata::kTownRows; ++y)
+        for (int x = 0; x < exampledata::kTownCols; ++x)
+            if (rows[y][x] == mark)
+                return {x, y};
+    ADD_FAILURE() << "no " << mark << " in the town";
+    return {0, 0};
+}
+
+// The tile scene fetched the town's map, its mini-map picture and its three atlases into the
+// writable folder.
+TEST_F(ExampleRunTest, TilesStageDownloadsTheMapAndItsAtlases) {
+    const std::string http = log("http.log");
+    EXPECT_NE(http.find("http: requested /maps/town.map"), std::string::npos) << http;
+    EXPECT_EQ(readBinaryFile(folder->path() + "cache/mod_launcher/maps/town.map"),
+              exampledata::townMap().bytes());
+    EXPECT_NE(http.find("http: requested /maps/town_mini.png"), std::string::npos) << http;
+    EXPECT_EQ(readBinaryFile(folder->path() + "cache/mod_launcher/maps/town_mini.png"),
+              testsupport::encodePng(exampledata::townMiniMap()));
+    for (const auto& atlas : exampledata::townAtlases()) {
+        for (const std::string extension : {".plist", ".png"}) {
+            const std::string file = atlas.name() + extension;
+            EXPECT_NE(http.find("http: requested /" + file), std::string::npos) << http;
+            EXPECT_EQ(readBinaryFile(folder->path() + "cache/mod_launcher/" + file),
+                      extension == ".plist" ? atlas.plist() : atlas.png())
+                << file;
+        }
+    }
+}
+
+// The first goal stands beside the door: it opens there and closes behind the player at the
+// second goal, before the walk to the third.
+TEST_F(ExampleRunTest, TilesStageOpensTheDoorOnItsWayAndClosesItBehind) {
+    const std::string client = log("client.log");
+    const auto [goalX, goalY] = townMark('1');
+    const auto [doorX, doorY] = townMark('D');
+    ASSERT_EQ(goalX + 1, doorX);
+    ASSERT_EQ(goalY, doorY);
+    const std::string door = "(" + std::to_string(doorX) + ", " + std::to_string(doorY) + ")";
+    const size_t opened = client.find("tiles: door at " + door + " opened");
+    const size_t closed = client.find("tiles: door at " + door + " closed");
+    ASSERT_NE(opened, std::string::npos) << client;
+    ASSERT_NE(closed, std::string::npos) << client;
+    EXPECT_LT(client.find("tiles: goal 1 reached"), opened);
+    EXPECT_LT(opened, client.find("tiles: goal 2 reached"));
+    EXPECT_LT(client.find("tiles: goal 2 reached"), closed);
+    EXPECT_LT(closed, client.find("tiles: goal 3 reached"));
+}
+
+// The view keeps the player, at the last goal, in its middle: every cell within four columns
+// and rows shows its layers' image, the wall over the background and both cells of the door
+// closed again. The mini-map covers the top right corner, from (358, 270) to (478, 318): the
+// map's 1920 x 768 pixels at a sixteenth, three design pixels across and two high per cell.
+TEST_F(ExampleRunTest, TilesStageShowsTheTownAroundThePlayerAtTheLastGoal) {
+    using namespace exampledata;
+    const Pixels shot = screenshot("tiles");
+    const auto underMiniMap = [](int x, int y) { return x > 356 && y > 268; };
+    const auto [playerX, playerY] = townMark('3');
+    EXPECT_TRUE(near(atDesign(shot, 240, 160), kPlayerColour));
+    int doorCells = 0;
+    for (int dy = -4; dy <= 4; ++dy) {
+        for (int dx = -4; dx <= 4; ++dx) {
+            const int x = playerX + dx, y = playerY + dy;
+            if ((dx == 0 && dy == 0) || x < 0 || y < 0 || x >= kTownCols || y >= kTownRows)
+                continue;
+            const char mark = townRows()[y][x];
+            doorCells += mark == 'D' ? 1 : 0;
+            if (underMiniMap(240 + dx * 48, 160 - dy * 32))
+                continue;
+            const uint32_t expected = mark == '#'   ? kTownWallColour
+                                      : mark == 'D' ? kTownDoorClosedColour
+                                                    : kTownFloorColours[townFloorImage(x, y)];
+            EXPECT_TRUE(near(atDesign(shot, 240 + dx * 48, 160 - dy * 32), expected))
+                << "cell " << x << ", " << y;
+        }
+    }
+    EXPECT_EQ(doorCells, 2) << "both door cells are in view";
+    // The middle of each cell's six by four screen pixels.
+    const Pixels miniMap = townMiniMap();
+    for (int y = 0; y < kTownRows; ++y)
+        for (int x = 0; x < kTownCols; ++x)
+            EXPECT_TRUE(
+                near(shot.at(2 * 358 + 6 * x + 3, 2 * (320 - 318) + 4 * y + 2), miniMap.at(x, y)))
+                << "mini-map cell " << x << ", " << y;
+}
+
 // The chunk scene fetched the chunks of the views it passed through, the first and the last
 // always, into the writable folder; the obstacle grid was fetched before the map was loaded.
 TEST_F(ExampleRunTest, ChunkStageDownloadsTheChunksItShows) {
@@ -239,6 +327,7 @@ TEST(ExampleWithoutPeers, SkipsTheNetworkStageAndKeepsItsSettings) {
     EXPECT_NE(first.output.find("stage hud skipped: no names from the game peer"),
               std::string::npos);
     EXPECT_NE(first.output.find("stage spine reached"), std::string::npos);
+    EXPECT_NE(first.output.find("stage tiles skipped: no file server"), std::string::npos);
     EXPECT_NE(first.output.find("stage chunk skipped: no file server"), std::string::npos);
     EXPECT_NE(first.output.find("example finished: every stage ran"), std::string::npos);
     EXPECT_NE(first.output.find("launches recorded in the writable folder: 1"), std::string::npos);

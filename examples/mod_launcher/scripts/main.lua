@@ -22,8 +22,8 @@ local stages = {
     require("example.stage_walk"),
     require("example.stage_hud"),
     require("example.stage_spine"),
-    require("example.stage_chunk"),
     require("example.stage_tiles"),
+    require("example.stage_chunk"),
 }
 
 -- A stage that has not shown what it shows after this many frames is given up.

@@ -3,12 +3,12 @@
 -- thread, to the goals that the map marks; a mini-map in the corner shows the walls and the
 -- player's dot.
 local downloads = require("example.downloads")
+local paths = require("example.paths")
 
 local stage = {name = "walk"}
 
 local CELL = 24
 local MAP_FILE = "maps/field.map"
-local START_AREA = 10 -- the Area of the start cell; goals carry their number
 local STEP_SECONDS = 0.05
 local MINIMAP_SCALE = 3 -- mini-map pixels per cell
 
@@ -55,7 +55,7 @@ function stage.start(example)
     if not example.peers then return nil, "no file server" end
     local layer = cc.Node:create()
     example.scene:addChild(layer)
-    local state = {goals = {}, lengths = {}, reached = 0}
+    local state = {lengths = {}, reached = 0}
     local map, rows, cols, player, miniMap, position, steps
 
     local function centre(cell)
@@ -77,14 +77,9 @@ function stage.start(example)
                 tile:setAnchorPoint({x = 0, y = 0})
                 tile:setPosition(x * CELL, (rows - 1 - y) * CELL)
                 layer:addChild(tile)
-                local area = map:GetObjArea(x, y)
-                if area == START_AREA then
-                    position = {x = x, y = y}
-                elseif area > 0 then
-                    state.goals[area] = {x = x, y = y}
-                end
             end
         end
+        position, state.goals = paths.marks(map)
         player = cc.Sprite:create("art/player.png")
         player:setPosition(centre(position).x, centre(position).y)
         layer:addChild(player, 1)
@@ -100,17 +95,16 @@ function stage.start(example)
     end)
 
     local function searchNext()
-        local goal = state.goals[state.reached + 1]
-        local ai = aiManager:Inst()
         state.searching = true
-        ai:FindPathAsync(position.x, position.y, goal.x, goal.y, map, function()
+        paths.search(map, position, state.goals[state.reached + 1], function(found)
             state.searching = false
-            -- The finder gives the goal first and the cell next to the start last.
-            local points = ai:GetPathFind():GetPathPoints()
-            steps = {}
-            for i = #points, 1, -1 do steps[#steps + 1] = points[i] end
-            state.lengths[#state.lengths + 1] = #points
-            io.write(string.format("walk: path of %d cells to goal %d\n", #points,
+            if #found == 0 then
+                state.failed = string.format("no path to goal %d", state.reached + 1)
+                return
+            end
+            steps = found
+            state.lengths[#state.lengths + 1] = #found
+            io.write(string.format("walk: path of %d cells to goal %d\n", #found,
                 state.reached + 1))
         end)
     end
