@@ -33,4 +33,21 @@ function paths.search(map, from, to, done)
     end)
 end
 
+-- Searches from `from` to the stage's next goal, keeping the stage's state and log up to date;
+-- found receives the cells when there is a path.
+function paths.searchNextGoal(map, from, state, stage, found)
+    local goal = state.reached + 1
+    state.searching = true
+    paths.search(map, from, state.goals[goal], function(cells)
+        state.searching = false
+        if #cells == 0 then
+            state.failed = string.format("no path to goal %d", goal)
+            return
+        end
+        state.lengths[#state.lengths + 1] = #cells
+        io.write(string.format("%s: path of %d cells to goal %d\n", stage, #cells, goal))
+        found(cells)
+    end)
+end
+
 return paths

@@ -95,18 +95,7 @@ function stage.start(example)
     end)
 
     local function searchNext()
-        state.searching = true
-        paths.search(map, position, state.goals[state.reached + 1], function(found)
-            state.searching = false
-            if #found == 0 then
-                state.failed = string.format("no path to goal %d", state.reached + 1)
-                return
-            end
-            steps = found
-            state.lengths[#state.lengths + 1] = #found
-            io.write(string.format("walk: path of %d cells to goal %d\n", #found,
-                state.reached + 1))
-        end)
+        paths.searchNextGoal(map, position, state, "walk", function(found) steps = found end)
     end
 
     local function stepOn()
