@@ -98,8 +98,14 @@ int64_t AStarSearch<Word>::run(const AStarRequest& newRequest, std::vector<pathF
     int64_t expanded = 1;
     // A key's order, once shifted down.
     const Word orderMask = (Word{1} << (fShift - kStepBits)) - 1;
-    while (!openSet.empty()) {
-        const Word key = openSet.pop();
+    for (;;) {
+        Word key = nextKey;
+        if (key != 0)
+            nextKey = 0;
+        else if (!openSet.empty())
+            key = openSet.pop();
+        else
+            break;
         const uint32_t cell = cellOfOrder[static_cast<size_t>(key >> kStepBits & orderMask)];
         const int x = static_cast<uint16_t>(cell);
         const int y = static_cast<uint16_t>(cell >> 16);
@@ -149,6 +155,8 @@ template <class Word> void AStarSearch<Word>::expand(int x, int y, int64_t F, Wo
     }
     // A key's order in place.
     const Word orderBits = ((Word{1} << fShift) - 1) & ~Word{kStepMask};
+    // The smallest key opened here, not pushed yet.
+    Word smallestFresh = 0;
     for (; cheaper != 0; cheaper &= cheaper - 1) {
         const int index = __builtin_ctz(cheaper);
         const Step& step = kSteps[index];
@@ -160,11 +168,21 @@ template <class Word> void AStarSearch<Word>::expand(int x, int y, int64_t F, Wo
             cellOfOrder.push_back(cellOf(x + step.dx, y + step.dy));
         }
         node = static_cast<Word>(neighbourF(step)) << fShift | order | static_cast<Word>(index);
-        if (fresh)
-            openSet.push(node);
-        else
+        if (!fresh)
             openSet.decrease(node);
+        else if (smallestFresh == 0)
+            smallestFresh = node;
+        else {
+            openSet.push(std::max(smallestFresh, node));
+            smallestFresh = std::min(smallestFresh, node);
+        }
     }
+    if (smallestFresh == 0)
+        return;
+    if (openSet.empty() || smallestFresh < openSet.top())
+        nextKey = smallestFresh;
+    else
+        openSet.push(smallestFresh);
 }
 
 template <class Word>

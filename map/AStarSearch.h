@@ -38,7 +38,8 @@ public:
 
 private:
     // Opens the neighbours of an expanded cell or makes their ways cheaper; center is the cell's
-    // node, null for a start outside the area.
+    // node, null for a start outside the area. A newly opened neighbour whose key is below every
+    // key of the open set is not pushed but left in next, to be expanded straight away.
     void expand(int x, int y, int64_t F, Word* center);
     void buildPath(int x, int y, std::vector<pathFind::Point>& path);
 
@@ -46,6 +47,10 @@ private:
     AStarOpenQueue<Word> openSet;
     // The cell of each order given out so far, x in the low 16 bits.
     std::vector<uint32_t> cellOfOrder;
+    // The cell to expand next when it skipped the open set: its key, 0 when there is none, and
+    // its node.
+    Word nextKey = 0;
+    Word* nextNode = nullptr;
     AStarRequest request{};
     int fShift = 0;
 };
