@@ -42,7 +42,7 @@ struct FuzzScene {
     FuzzScene() {
         fuzzsupport::host();
         Director::getInstance()->getOpenGLView()->setDesignResolutionSize(
-            1136, 640, ResolutionPolicy::EXACT_FIT);
+            288, 192, ResolutionPolicy::EXACT_FIT);
         cocos2d::Scene* running = cocos2d::Scene::create();
         running->retain();
         Director::getInstance()->runWithScene(running);
