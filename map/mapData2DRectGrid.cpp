@@ -49,13 +49,18 @@ void mapData2DRectGrid::getObstacleRow(int x, int y, int count, bool* blocked) {
         mapData2D::getObstacleRow(x, y, count, blocked);
         return;
     }
-    // Every cell of the row has a byte: the bits are read in place.
-    const uint8_t* bytes = data.get();
-    for (uint64_t index = static_cast<uint64_t>(first), i = 0; i < static_cast<uint64_t>(count);
-         ++index, ++i) {
-        // The cell's obstacle bit moved to the high nibble's place.
-        blocked[i] = (bytes[index / 2] << (index % 2 * 4) & kObstacleBits) != 0;
+    // Every cell of the row has a byte: the bits are read in place, a byte of two cells at a time
+    // once the row reaches a high nibble.
+    const uint8_t* byte = data.get() + first / 2;
+    int i = 0;
+    if (first % 2 == 1)
+        blocked[i++] = (*byte++ & kObstacleBits >> 4) != 0;
+    for (; i + 1 < count; i += 2, ++byte) {
+        blocked[i] = (*byte & kObstacleBits) != 0;
+        blocked[i + 1] = (*byte & kObstacleBits >> 4) != 0;
     }
+    if (i < count)
+        blocked[i] = (*byte & kObstacleBits) != 0;
 }
 
 int mapData2DRectGrid::isCover(int x, int y) {
