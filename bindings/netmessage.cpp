@@ -2,6 +2,7 @@
 
 #include "LightBuffer.h"
 #include "LuaBindingSupport.h"
+#include "lua_lightbuffer.h"
 #include "netClient.h"
 #include "netMessage.h"
 
@@ -187,9 +188,10 @@ int lua_mmorpg_netmessage_netMessage_GetData(lua_State* L) {
         if (call.count() != 0)
             return call.wrongCount(0);
         const netMessage* message = call.object<netMessage>();
-        return call.returnObject(
-            LightBuffer::create(message->body, static_cast<int32_t>(message->bodyLength)),
-            "LightBuffer");
+        lua_push_LightBuffer(
+            call.state(),
+            LightBuffer::create(message->body, static_cast<int32_t>(message->bodyLength)));
+        return call.returnValues(1);
     });
 }
 

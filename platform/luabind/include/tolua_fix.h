@@ -19,6 +19,19 @@ void toluafix_open(lua_State* L);
 // its userdata off in all of them. Returns -1 (and pushes nil) for a null object.
 int toluafix_pushusertype_ccobject(lua_State* L, int refid, int* p_refid, void* ptr,
                                    const char* type);
+// A Lua type that a hot path pushes again and again: its metatable and box are found by name
+// once per state, then by the slot's address. Types are registered before objects are pushed.
+struct toluafix_typeslot {
+    const char* luaType;
+};
+// The push of toluafix_pushusertype_ccobject for an object whose most derived Lua type is the
+// slot's.
+int toluafix_pushusertype_ccobject(lua_State* L, int refid, int* p_refid, void* ptr,
+                                   const toluafix_typeslot& slot);
+// Pushes a plain object as tolua_pushusertype does under the slot's type; nil for a null object
+// or a type without a metatable.
+void toluafix_pushusertype(lua_State* L, void* ptr, const toluafix_typeslot& slot);
+
 // Cuts the userdata of a destroyed object off from it in this state: 0, or -2 when the state
 // never saw the object.
 int toluafix_remove_ccobject(lua_State* L, void* ptr);

@@ -12,8 +12,8 @@ char s_functionsKey; // handler id -> function
 char s_rootKey;      // object address -> its userdata, kept alive while the object lives
 char s_uboxNameKey;  // the string "tolua_ubox"
 
-void pushRegistryValue(lua_State* L, const char* key) {
-    lua_pushlightuserdata(L, const_cast<char*>(key));
+void pushRegistryValue(lua_State* L, const void* key) {
+    lua_pushlightuserdata(L, const_cast<void*>(key));
     lua_rawget(L, LUA_REGISTRYINDEX);
 }
 
@@ -48,20 +48,13 @@ void pushUbox(lua_State* L, int ud) {
     lua_rawget(L, LUA_REGISTRYINDEX);
 }
 
-// Pushes the userdata of ptr under luaType as tolua_pushusertype does, with fewer lookups by
-// name: a new userdata is made here the way tolua++ makes one (in the box of its class, with no
-// peer), one that has the class's metatable already is pushed as it is, and only one of another
-// class is left to tolua++, which decides which metatable it keeps. False, with nothing pushed,
-// when luaType has no metatable.
-bool pushUserType(lua_State* L, void* ptr, const char* luaType) {
-    const int top = lua_gettop(L);
-    luaL_getmetatable(L, luaType);
-    if (!lua_istable(L, -1)) {
-        lua_settop(L, top);
-        return false;
-    }
+// With the metatable of luaType at top + 1 and its box at top + 2, leaves the userdata of ptr in
+// their place as tolua_pushusertype does, with fewer lookups by name: a new userdata is made here
+// the way tolua++ makes one (in the box of its class, with no peer), one that has the class's
+// metatable already is pushed as it is, and only one of another class is left to tolua++, which
+// decides which metatable it keeps.
+void pushBoxedUserType(lua_State* L, void* ptr, const char* luaType, int top) {
     const int mt = top + 1;
-    pushUboxOf(L, mt);
     const int box = top + 2;
     lua_pushlightuserdata(L, ptr);
     lua_rawget(L, box);
@@ -78,13 +71,66 @@ bool pushUserType(lua_State* L, void* ptr, const char* luaType) {
     } else if (!lua_getmetatable(L, -1) || !lua_rawequal(L, -1, mt)) {
         lua_settop(L, top);
         tolua_pushusertype(L, ptr, luaType);
-        return true;
+        return;
     } else {
         lua_pop(L, 1);
     }
     lua_replace(L, mt);
     lua_settop(L, mt);
+}
+
+// False, with nothing pushed, when luaType has no metatable.
+bool pushUserType(lua_State* L, void* ptr, const char* luaType) {
+    const int top = lua_gettop(L);
+    luaL_getmetatable(L, luaType);
+    if (!lua_istable(L, -1)) {
+        lua_settop(L, top);
+        return false;
+    }
+    pushUboxOf(L, top + 1);
+    pushBoxedUserType(L, ptr, luaType, top);
     return true;
+}
+
+// The same through the slot's tables of this state: {metatable, box}, found by name the first
+// time and kept in the registry under the slot's address.
+bool pushUserType(lua_State* L, void* ptr, const toluafix_typeslot& slot) {
+    const int top = lua_gettop(L);
+    pushRegistryValue(L, &slot);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        luaL_getmetatable(L, slot.luaType);
+        if (!lua_istable(L, -1)) {
+            lua_settop(L, top);
+            return false;
+        }
+        lua_createtable(L, 2, 0);
+        lua_pushvalue(L, top + 1);
+        lua_rawseti(L, -2, 1);
+        pushUboxOf(L, top + 1);
+        lua_rawseti(L, -2, 2);
+        lua_pushlightuserdata(L, const_cast<toluafix_typeslot*>(&slot));
+        lua_pushvalue(L, -2);
+        lua_rawset(L, LUA_REGISTRYINDEX);
+        lua_replace(L, top + 1);
+    }
+    lua_rawgeti(L, top + 1, 1);
+    lua_rawgeti(L, top + 1, 2);
+    lua_remove(L, top + 1);
+    pushBoxedUserType(L, ptr, slot.luaType, top);
+    return true;
+}
+
+// The engine object's part of a push: it keeps the id of its first push, so that its destruction
+// reaches every state, and its userdata (and peer table) stay alive while it lives.
+void keepCcobject(lua_State* L, int refid, int* p_refid, void* ptr) {
+    if (*p_refid == 0)
+        *p_refid = refid;
+    pushRegistryValue(L, &s_rootKey);
+    lua_pushlightuserdata(L, ptr);
+    lua_pushvalue(L, -3);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
 }
 } // namespace
 
@@ -108,17 +154,23 @@ int toluafix_pushusertype_ccobject(lua_State* L, int refid, int* p_refid, void* 
         lua_pushnil(L);
         return -1;
     }
-    // The object keeps the id of its first push; its destruction then reaches every state.
-    if (*p_refid == 0)
-        *p_refid = refid;
-
-    // Keep the userdata (and its peer table) alive while the object lives.
-    pushRegistryValue(L, &s_rootKey);
-    lua_pushlightuserdata(L, ptr);
-    lua_pushvalue(L, -3);
-    lua_rawset(L, -3);
-    lua_pop(L, 1);
+    keepCcobject(L, refid, p_refid, ptr);
     return 0;
+}
+
+int toluafix_pushusertype_ccobject(lua_State* L, int refid, int* p_refid, void* ptr,
+                                   const toluafix_typeslot& slot) {
+    if (ptr == nullptr || p_refid == nullptr || !pushUserType(L, ptr, slot)) {
+        lua_pushnil(L);
+        return -1;
+    }
+    keepCcobject(L, refid, p_refid, ptr);
+    return 0;
+}
+
+void toluafix_pushusertype(lua_State* L, void* ptr, const toluafix_typeslot& slot) {
+    if (ptr == nullptr || !pushUserType(L, ptr, slot))
+        lua_pushnil(L);
 }
 
 int toluafix_remove_ccobject(lua_State* L, void* ptr) {
