@@ -3,7 +3,6 @@
 #include "mapData2D.h"
 
 #include <algorithm>
-#include <iterator>
 #include <limits>
 
 template <class Word> void AStarNodeGrid<Word>::reset(mapData2D* newMap, int newCols, int newRows) {
@@ -35,31 +34,28 @@ typename AStarNodeGrid<Word>::Page* AStarNodeGrid<Word>::startPage(size_t index)
         directory[index] = page;
     }
     page->stamp = stamp;
-    std::fill(std::begin(page->readyRows), std::end(page->readyRows), 0);
+    page->readyBlocks = 0;
     return page;
 }
 
-template <class Word>
-void AStarNodeGrid<Word>::prepare(Page& page, int x, int y, uint64_t wanted, int firstStrip,
-                                  int lastStrip) {
-    const int left = x & ~kPageMask;
-    const int top = y & ~kPageMask;
-    const int height = std::min(kPageSide, rows - top);
-    const uint64_t rowsInside = ~uint64_t{0} >> (kPageSide - height);
-    for (int strip = firstStrip; strip <= lastStrip; ++strip) {
-        const int start = strip << kStripShift;
-        const int end = std::min(start + (1 << kStripShift), cols - left);
-        const uint64_t missing = wanted & ~page.readyRows[strip];
-        for (uint64_t rowsLeft = missing & rowsInside; rowsLeft != 0; rowsLeft &= rowsLeft - 1) {
-            const int row = __builtin_ctzll(rowsLeft);
-            bool blocked[1 << kStripShift];
-            map->getObstacleRow(left + start, top + row, end - start, blocked);
-            Word* nodes = page.nodes + (row << kPageShift) + start;
-            for (int column = 0; column < end - start; ++column)
+template <class Word> void AStarNodeGrid<Word>::prepare(Page& page, int x, int y, unsigned blocks) {
+    const int pageLeft = x & ~kPageMask;
+    const int pageTop = y & ~kPageMask;
+    for (unsigned missing = blocks & ~page.readyBlocks; missing != 0; missing &= missing - 1) {
+        const int block = __builtin_ctz(missing);
+        const int left = (block % kBlocksPerSide) << kBlockShift;
+        const int top = (block / kBlocksPerSide) << kBlockShift;
+        const int width = std::min(1 << kBlockShift, cols - pageLeft - left);
+        const int height = std::min(1 << kBlockShift, rows - pageTop - top);
+        for (int row = top; row < top + height; ++row) {
+            bool blocked[1 << kBlockShift];
+            map->getObstacleRow(pageLeft + left, pageTop + row, width, blocked);
+            Word* nodes = page.nodes + (row << kPageShift) + left;
+            for (int column = 0; column < width; ++column)
                 nodes[column] = Word{0} - Word{!blocked[column]}; // kFree or 0
         }
-        page.readyRows[strip] |= wanted;
     }
+    page.readyBlocks |= static_cast<uint16_t>(blocks);
 }
 
 template class AStarNodeGrid<uint64_t>;

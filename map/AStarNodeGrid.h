@@ -8,10 +8,10 @@
 class mapData2D;
 
 // The nodes of one A* search, a Word per cell, in 64 x 64 cell pages kept from search to search.
-// A strip of 16 cells of a page row is made ready the first time a search comes near it: each of
-// its nodes learns from the map whether its cell is free. A generation stamp per page tells the
-// pages of the current search from stale ones, so a new search clears nothing, a warmed-up search
-// allocates nothing, and a map whose header claims a huge size costs only the pages visited.
+// A 16 x 16 cell block of a page is made ready the first time a search comes near it: each of its
+// nodes learns from the map whether its cell is free. A generation stamp per page tells the pages
+// of the current search from stale ones, so a new search clears nothing, a warmed-up search
+// allocates nothing, and a map whose header claims a huge size costs only the blocks visited.
 template <class Word> class AStarNodeGrid {
 public:
     // The node of a free cell when it becomes ready; an obstacle's node is 0.
@@ -20,17 +20,28 @@ public:
     // Starts a search over the map's first cols x rows cells (each at most 65536).
     void reset(mapData2D* map, int cols, int rows);
 
-    // The node of a cell inside the grid; its neighbours in the same page are ready too.
+    // The node of a cell inside the grid.
     Word& at(int x, int y) {
         Page& page = pageOf(x, y);
-        const int row = y & kPageMask;
+        const unsigned block = blockBit(x & kPageMask, y & kPageMask);
+        if ((page.readyBlocks & block) == 0)
+            prepare(page, x, y, block);
+        return page.nodes[offsetOf(x, y)];
+    }
+    // The node of a cell that this search has given a node, with the nodes of its neighbours in
+    // the same page made ready.
+    Word& reached(int x, int y) {
+        Page& page = *directory[pageIndex(x, y)];
         const int column = x & kPageMask;
-        const uint64_t rows = around(row);
-        const int firstStrip = (column > 0 ? column - 1 : 0) >> kStripShift;
-        const int lastStrip = (column < kPageMask ? column + 1 : kPageMask) >> kStripShift;
-        if ((page.readyRows[firstStrip] & page.readyRows[lastStrip] & rows) != rows)
-            prepare(page, x, y, rows, firstStrip, lastStrip);
-        return page.nodes[(row << kPageShift) | column];
+        const int row = y & kPageMask;
+        // Inside its block, a cell's neighbours share its block, which is ready.
+        if (static_cast<unsigned>((column & kBlockMask) - 1) >= kBlockMask - 1 ||
+            static_cast<unsigned>((row & kBlockMask) - 1) >= kBlockMask - 1) {
+            const unsigned around = blocksAround(column, row);
+            if ((page.readyBlocks & around) != around)
+                prepare(page, x, y, around);
+        }
+        return page.nodes[offsetOf(x, y)];
     }
 
     // Whether the eight neighbours of (x, y) lie in its page, where neighbour() finds them.
@@ -38,7 +49,7 @@ public:
         return static_cast<unsigned>((x & kPageMask) - 1) < kPageMask - 1 &&
                static_cast<unsigned>((y & kPageMask) - 1) < kPageMask - 1;
     }
-    // The node dx, dy away from one that at() gave and whose neighbours share its page.
+    // The node dx, dy away from one whose neighbours share its page.
     static Word& neighbour(Word& node, int dx, int dy) { return (&node)[dy * kPageSide + dx]; }
 
 private:
@@ -46,36 +57,52 @@ private:
     static constexpr int kPageSide = 1 << kPageShift;
     static constexpr int kPageMask = kPageSide - 1;
     static constexpr size_t kPageNodes = size_t{1} << (2 * kPageShift);
-    static constexpr int kStripShift = 4;
-    static constexpr int kStrips = kPageSide >> kStripShift;
 
-    struct Page {
-        uint64_t readyRows[kStrips]; // per strip column, a bit per row whose nodes are ready
-        uint16_t stamp;              // the search that last used the page
+    static constexpr int kBlockShift = 4;
+    static constexpr int kBlockMask = (1 << kBlockShift) - 1;
+    static constexpr int kBlocksPerSide = kPageSide >> kBlockShift;
+
+    struct alignas(64) Page {
         Word nodes[kPageNodes];
+        uint16_t stamp;       // the search that last used the page
+        uint16_t readyBlocks; // a bit per block, row by row
     };
 
-    // A row of a page and the rows next to it, as a mask.
-    static uint64_t around(int row) {
-        const int first = row > 0 ? row - 1 : 0;
-        const int last = row < kPageMask ? row + 1 : kPageMask;
-        return (~uint64_t{0} >> (kPageMask - last)) & (~uint64_t{0} << first);
+    size_t pageIndex(int x, int y) const {
+        return static_cast<size_t>(y >> kPageShift) * pagesPerRow +
+               static_cast<size_t>(x >> kPageShift);
+    }
+    static size_t offsetOf(int x, int y) {
+        return static_cast<size_t>((y & kPageMask) << kPageShift | (x & kPageMask));
+    }
+    // The bit of the block of a cell of the page.
+    static unsigned blockBit(int column, int row) {
+        return 1u << ((row >> kBlockShift) * kBlocksPerSide + (column >> kBlockShift));
+    }
+    // The bits of the blocks that hold a cell of the page and its neighbours in the page.
+    static unsigned blocksAround(int column, int row) {
+        const int left = (column > 0 ? column - 1 : 0) >> kBlockShift;
+        const int right = (column < kPageMask ? column + 1 : kPageMask) >> kBlockShift;
+        const int top = (row > 0 ? row - 1 : 0) >> kBlockShift;
+        const int bottom = (row < kPageMask ? row + 1 : kPageMask) >> kBlockShift;
+        const unsigned blockColumns = (2u << right) - (1u << left);
+        unsigned blocks = 0;
+        for (int blockRow = top; blockRow <= bottom; ++blockRow)
+            blocks |= blockColumns << (blockRow * kBlocksPerSide);
+        return blocks;
     }
 
     Page& pageOf(int x, int y) {
-        const size_t index = static_cast<size_t>(y >> kPageShift) * pagesPerRow +
-                             static_cast<size_t>(x >> kPageShift);
+        const size_t index = pageIndex(x, y);
         Page* page = directory[index];
         if (page == nullptr || page->stamp != stamp)
             page = startPage(index);
         return *page;
     }
-
-    // Attaches the page if needed and marks it used by this search, nothing ready.
+    // Attaches the page if needed and marks it used by this search, no block ready.
     Page* startPage(size_t index);
-    // Reads the cells of the strips that are not ready yet from the map: the given rows of the
-    // strip columns from first to last.
-    void prepare(Page& page, int x, int y, uint64_t rows, int firstStrip, int lastStrip);
+    // Reads the cells of the given blocks of the page of (x, y) that are not ready yet.
+    void prepare(Page& page, int x, int y, unsigned blocks);
 
     mapData2D* map = nullptr;
     std::vector<Page*> directory;

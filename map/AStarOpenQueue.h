@@ -17,6 +17,8 @@ public:
         idMask = (Key{1} << idBits) - 1;
     }
     bool empty() const { return count == 0; }
+    // The smallest key; the queue must not be empty.
+    Key top() const { return keys[0]; }
     // Adds the key of an id the queue does not hold.
     void push(Key key) {
         if (keys.size() < count + kArity - 1)

@@ -31,6 +31,11 @@ template <class Visit> void forEachStep(Visit visit) {
     forEachStep(visit, std::make_index_sequence<kStepCount>());
 }
 
+// A step's cost and the part of the change in estimate that does not depend on the goal.
+constexpr int stepTerms(const Step& step) {
+    return step.cost + step.dx * step.dx + step.dy * step.dy;
+}
+
 bool inside(int x, int y, int cols, int rows) {
     return static_cast<unsigned>(x) < static_cast<unsigned>(cols) &&
            static_cast<unsigned>(y) < static_cast<unsigned>(rows);
@@ -78,59 +83,70 @@ template <class Word>
 int64_t AStarSearch<Word>::run(const AStarRequest& newRequest, std::vector<pathFind::Point>& path) {
     request = newRequest;
     fShift = fShiftOf(request);
+    belowF = (Word{1} << fShift) - 1;
     nodes.reset(request.map, request.cols, request.rows);
     openSet.clear(kStepBits, fShift - kStepBits);
     cellOfOrder.clear();
 
     const int x0 = request.startX;
     const int y0 = request.startY;
-    const int64_t F0 = estimate(x0, y0, request);
+    const Word startKey = static_cast<Word>(estimate(x0, y0, request)) << fShift;
     if (inside(x0, y0, request.cols, request.rows)) {
-        Word& start = nodes.at(x0, y0);
-        start = 0; // closed, even on an obstacle
-        expand(x0, y0, F0, &start);
+        nodes.at(x0, y0) = 0; // closed, even on an obstacle
+        expand(x0, y0, startKey, &nodes.reached(x0, y0));
     } else {
-        expand(x0, y0, F0, nullptr);
+        expand(x0, y0, startKey, nullptr);
     }
 
     const int goalX = static_cast<uint16_t>(request.endX);
     const int goalY = static_cast<uint16_t>(request.endY);
     int64_t expanded = 1;
     // A key's order, once shifted down.
-    const Word orderMask = (Word{1} << (fShift - kStepBits)) - 1;
-    while (!openSet.empty()) {
-        const Word key = openSet.pop();
-        const uint32_t cell = cellOfOrder[static_cast<size_t>(key >> kStepBits & orderMask)];
+    const Word orderMask = belowF >> kStepBits;
+    for (;;) {
+        Word key = nextKey;
+        uint32_t cell = nextCell;
+        if (key != 0) {
+            nextKey = 0;
+        } else if (!openSet.empty()) {
+            key = openSet.pop();
+            cell = cellOfOrder[static_cast<size_t>(key >> kStepBits & orderMask)];
+        } else {
+            break;
+        }
         const int x = static_cast<uint16_t>(cell);
         const int y = static_cast<uint16_t>(cell >> 16);
-        Word& node = nodes.at(x, y);
+        Word& node = nodes.reached(x, y);
         node = key & kStepMask;
         ++expanded;
         if (x == goalX && y == goalY) {
             buildPath(x, y, path);
             break;
         }
-        expand(x, y, static_cast<int64_t>(key >> fShift), &node);
+        expand(x, y, key & ~belowF, &node);
     }
     return expanded;
 }
 
-template <class Word> void AStarSearch<Word>::expand(int x, int y, int64_t F, Word* center) {
+template <class Word> void AStarSearch<Word>::expand(int x, int y, Word keyF, Word* center) {
     using Grid = AStarNodeGrid<Word>;
-    // A neighbour's F follows from the cell's: its estimate differs by the step's terms.
-    const int64_t toEndX = int64_t{request.endX} - x;
-    const int64_t toEndY = int64_t{request.endY} - y;
-    auto neighbourF = [&](const Step& step) {
-        return F + step.cost + step.dx * step.dx + step.dy * step.dy -
-               2 * (step.dx * toEndX + step.dy * toEndY);
-    };
+    // A neighbour's F follows from the cell's: its estimate changes by the step's terms. They are
+    // worked out in place in a key whose bits below F are all set, wrapping round as they may: such
+    // a key is below a node's exactly when its F is.
+    const Word toEndX = static_cast<Word>(2 * (int64_t{request.endX} - x)) << fShift;
+    const Word toEndY = static_cast<Word>(2 * (int64_t{request.endY} - y)) << fShift;
+    const Word straight = (keyF | belowF) + (static_cast<Word>(stepTerms(kSteps[0])) << fShift);
+    const Word diagonal = (keyF | belowF) + (static_cast<Word>(stepTerms(kSteps[4])) << fShift);
     // First the neighbours whose way gets cheaper, as a bit per step: most are closed, and the
     // test is hard to predict, so it takes no branch.
     Word* around[kStepCount];
+    Word keys[kStepCount];
     unsigned cheaper = 0;
     auto test = [&](Word& node, const Step& step, int index) {
         around[index] = &node;
-        cheaper |= unsigned{static_cast<Word>(neighbourF(step)) < node >> fShift} << index;
+        keys[index] = (step.cost == kSteps[0].cost ? straight : diagonal) - step.dx * toEndX -
+                      step.dy * toEndY;
+        cheaper |= unsigned{keys[index] < node} << index;
     };
     // Most cells are inside the area and their page: their neighbours are found without checks.
     if (center != nullptr && Grid::neighboursSharePage(x, y) && x + 1 < request.cols &&
@@ -148,22 +164,40 @@ template <class Word> void AStarSearch<Word>::expand(int x, int y, int64_t F, Wo
         }
     }
     // A key's order in place.
-    const Word orderBits = ((Word{1} << fShift) - 1) & ~Word{kStepMask};
+    const Word orderBits = belowF & ~Word{kStepMask};
+    // The smallest key opened here, not pushed yet, and its cell.
+    Word smallestFresh = 0;
+    uint32_t smallestCell = 0;
     for (; cheaper != 0; cheaper &= cheaper - 1) {
         const int index = __builtin_ctz(cheaper);
         const Step& step = kSteps[index];
         Word& node = *around[index];
         const bool fresh = node == Grid::kFree;
         Word order = node & orderBits;
+        const uint32_t cell = cellOf(x + step.dx, y + step.dy);
         if (fresh) {
             order = Word{cellOfOrder.size()} << kStepBits;
-            cellOfOrder.push_back(cellOf(x + step.dx, y + step.dy));
+            cellOfOrder.push_back(cell);
         }
-        node = static_cast<Word>(neighbourF(step)) << fShift | order | static_cast<Word>(index);
-        if (fresh)
-            openSet.push(node);
-        else
+        node = (keys[index] & ~belowF) | order | static_cast<Word>(index);
+        if (!fresh) {
             openSet.decrease(node);
+        } else if (smallestFresh == 0 || node < smallestFresh) {
+            if (smallestFresh != 0)
+                openSet.push(smallestFresh);
+            smallestFresh = node;
+            smallestCell = cell;
+        } else {
+            openSet.push(node);
+        }
+    }
+    if (smallestFresh == 0)
+        return;
+    if (openSet.empty() || smallestFresh < openSet.top()) {
+        nextKey = smallestFresh;
+        nextCell = smallestCell;
+    } else {
+        openSet.push(smallestFresh);
     }
 }
 

@@ -37,15 +37,22 @@ public:
     int64_t run(const AStarRequest& request, std::vector<pathFind::Point>& path);
 
 private:
-    // Opens the neighbours of an expanded cell or makes their ways cheaper; center is the cell's
-    // node, null for a start outside the area.
-    void expand(int x, int y, int64_t F, Word* center);
+    // Opens the neighbours of an expanded cell or makes their ways cheaper; keyF is the cell's F
+    // in place in a key, center its node, null for a start outside the area. A newly opened
+    // neighbour whose key is below every key of the open set is not pushed but left in nextKey,
+    // to be expanded straight away.
+    void expand(int x, int y, Word keyF, Word* center);
     void buildPath(int x, int y, std::vector<pathFind::Point>& path);
 
     AStarNodeGrid<Word> nodes;
     AStarOpenQueue<Word> openSet;
     // The cell of each order given out so far, x in the low 16 bits.
     std::vector<uint32_t> cellOfOrder;
+    // The cell to expand next when it skipped the open set: its key, 0 when there is none, and
+    // the cell.
+    Word nextKey = 0;
+    uint32_t nextCell = 0;
     AStarRequest request{};
     int fShift = 0;
+    Word belowF = 0; // the bits of a key below F
 };

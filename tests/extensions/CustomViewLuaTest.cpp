@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
 using cocos2d::experimental::ui::WebView;
 using testsupport::HostHarness;
 using Values = std::vector<std::string>;
@@ -146,6 +150,38 @@ TEST_F(CustomViewLuaTest, AViewDestroyedWithLoadsPendingCallsNothing) {
         "; OTHER:loadHTMLString('', 'never'); OTHER:release(); OTHER = nil");
     testsupport::stepFramesFor(host, std::chrono::milliseconds(600));
     EXPECT_EQ(lua("return log()"), Values{""});
+}
+
+TEST_F(CustomViewLuaTest, AFetchedPageStaysInAFolderOfItsOwnThatGoesWithTheFetch) {
+    testsupport::TempDir temporary;
+    // The system's temporary folder is this empty one while the test runs.
+    struct TemporaryFolderIs {
+        explicit TemporaryFolderIs(const std::string& path) {
+            if (const char* value = std::getenv("TMPDIR"))
+                before = value;
+            ::setenv("TMPDIR", path.c_str(), 1);
+        }
+        ~TemporaryFolderIs() {
+            before ? ::setenv("TMPDIR", before->c_str(), 1) : ::unsetenv("TMPDIR");
+        }
+        std::optional<std::string> before;
+    } temporaryFolder(temporary.path());
+    testsupport::LoopbackHttpServer server;
+    server.serveAfter("/slow.html", "<html></html>", std::chrono::milliseconds(300));
+    lua("VIEW:loadURL([[" + server.root() + "slow.html]])");
+    ASSERT_TRUE(testsupport::stepFramesUntil(host, [&] { return server.requests().size() == 1; }));
+
+    std::vector<std::filesystem::directory_entry> entries(
+        std::filesystem::directory_iterator(temporary.path()), {});
+    ASSERT_EQ(entries.size(), 1u) << "nothing is written beside the view's folder";
+    EXPECT_TRUE(entries[0].is_directory());
+    EXPECT_EQ(entries[0].status().permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all)
+        << "only this user can enter it";
+
+    ASSERT_TRUE(testsupport::stepFramesUntil(host, [&] { return lua("return #LOG")[0] == "1"; }));
+    EXPECT_EQ(lua("return LOG[1]"), Values{"finish:" + server.root() + "slow.html"});
+    EXPECT_TRUE(std::filesystem::is_empty(temporary.path()));
 }
 
 TEST_F(CustomViewLuaTest, AfterARestartTheCallbacksRunNothingAndLoadsStop) {

@@ -42,7 +42,7 @@ struct FuzzScene {
     FuzzScene() {
         fuzzsupport::host();
         Director::getInstance()->getOpenGLView()->setDesignResolutionSize(
-            1136, 640, ResolutionPolicy::EXACT_FIT);
+            288, 192, ResolutionPolicy::EXACT_FIT);
         cocos2d::Scene* running = cocos2d::Scene::create();
         running->retain();
         Director::getInstance()->runWithScene(running);
@@ -67,10 +67,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     host.writeLauncherFile("maps/fuzz.map", std::string(reinterpret_cast<const char*>(data), size));
     manager.UnloadAll();
     tileSceneLoader& loader = *manager.GetLoader();
+    // Atlases are never loaded here, so their records would pile up from input to input.
+    loader.reset();
     // No atlas loads or downloads: only cached frames are drawn.
     loader.SetLoadParam(0, 100000);
+    // Libraries past these have no split, which the loader refuses with a warning.
     for (int layer = 0; layer < 3; ++layer) {
-        for (int library = 0; library < 256; ++library)
+        for (int library = 0; library < 32; ++library)
             loader.SetAtlasSplit(layer, static_cast<uint8_t>(library), 1 + library % 7);
     }
     manager.LoadMap("fuzz", "maps/fuzz.map", "");

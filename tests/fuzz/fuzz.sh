@@ -30,6 +30,10 @@ work="$(dirname "$bin")"
 if [[ -d /dev/shm && -w /dev/shm ]]; then
     export TMPDIR=/dev/shm
 fi
+# Fresh memory is not filled and the freed-memory quarantine is smaller, which makes the harnesses
+# much faster; overflows and use after free within an input are still caught. Options already
+# set come after these, so they win.
+export ASAN_OPTIONS="max_malloc_fill_size=0:quarantine_size_mb=64${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 findings="$work/fuzz-findings"
 mkdir -p "$findings"
 seeds="$(mktemp -d)"

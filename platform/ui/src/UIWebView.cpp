@@ -5,10 +5,9 @@
 #include "CCScheduler.h"
 #include "network/CCDownloader.h"
 
-#include <unistd.h>
+#include <cstdlib>
 
 #include <cctype>
-#include <cstdio>
 #include <filesystem>
 
 namespace cocos2d {
@@ -141,10 +140,15 @@ void WebView::start(const Load& load) {
 
 void WebView::fetch(const Load& load) {
     cancelFetch();
-    static unsigned int s_fetches = 0;
-    _fetchPath = (std::filesystem::temp_directory_path() /
-                  ("webview-" + std::to_string(::getpid()) + "-" + std::to_string(++s_fetches)))
-                     .string();
+    // The page lands in a folder of its own: in the shared temporary folder, another local user
+    // could plant a link under a name that can be guessed.
+    std::error_code error;
+    std::string folder = (std::filesystem::temp_directory_path(error) / "webview-XXXXXX").string();
+    if (error || ::mkdtemp(folder.data()) == nullptr) {
+        fail(load);
+        return;
+    }
+    _fetchFolder = folder;
     _fetching = std::make_unique<Load>(load);
     _fetcher = std::make_unique<network::Downloader>(
         network::DownloaderHints{1, kFetchTimeoutSeconds, ".part"});
@@ -158,15 +162,17 @@ void WebView::fetch(const Load& load) {
         cancelFetch();
         fail(fetched);
     };
-    _fetcher->createDownloadFileTask(load.page.address, _fetchPath);
+    _fetcher->createDownloadFileTask(load.page.address, _fetchFolder + "/page");
 }
 
 void WebView::cancelFetch() {
     _fetcher.reset();
     _fetching.reset();
-    if (!_fetchPath.empty())
-        std::remove(_fetchPath.c_str());
-    _fetchPath.clear();
+    if (!_fetchFolder.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(_fetchFolder, ignored);
+    }
+    _fetchFolder.clear();
 }
 
 void WebView::finish(const Load& load) {

@@ -111,7 +111,8 @@ private:
     // The fetch in flight: its own downloader, so that destroying it cancels the fetch.
     std::unique_ptr<network::Downloader> _fetcher;
     std::unique_ptr<Load> _fetching;
-    std::string _fetchPath;
+    // Readable by this user only; it lives as long as the fetch.
+    std::string _fetchFolder;
 };
 
 } // namespace ui
