@@ -101,21 +101,40 @@ int indexEvent(lua_State* L) {
     return 1;
 }
 
+// The __gc event of a class: the userdata of an object that the engine destroyed (its handle cut
+// off) has nothing left to collect, and most collected userdata are such; tolua++'s event
+// (upvalue 1) sees the others.
+int gcEvent(lua_State* L) {
+    const auto* handle = static_cast<void* const*>(lua_touserdata(L, 1));
+    if (handle != nullptr && *handle == nullptr)
+        return 0;
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 0);
+    return 0;
+}
+
+// Puts event in front of the C function under name in the metatable at the top of the stack.
+void putInFront(lua_State* L, const char* name, lua_CFunction event) {
+    lua_pushstring(L, name);
+    lua_rawget(L, -2);
+    if (lua_iscfunction(L, -1) && lua_tocfunction(L, -1) != event) {
+        lua_pushcclosure(L, event, 1);
+        lua_pushstring(L, name);
+        lua_insert(L, -2);
+        lua_rawset(L, -3);
+    } else {
+        lua_pop(L, 1);
+    }
+}
+
 } // namespace
 
-void speedUpMethodLookup(lua_State* L, const char* luaName) {
+void speedUpEvents(lua_State* L, const char* luaName) {
     luaL_getmetatable(L, luaName);
     if (lua_istable(L, -1)) {
-        lua_pushliteral(L, "__index");
-        lua_rawget(L, -2);
-        if (lua_iscfunction(L, -1) && lua_tocfunction(L, -1) != indexEvent) {
-            lua_pushcclosure(L, indexEvent, 1);
-            lua_pushliteral(L, "__index");
-            lua_insert(L, -2);
-            lua_rawset(L, -3);
-        } else {
-            lua_pop(L, 1);
-        }
+        putInFront(L, "__index", indexEvent);
+        putInFront(L, "__gc", gcEvent);
     }
     lua_pop(L, 1);
 }

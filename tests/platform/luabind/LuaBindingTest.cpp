@@ -17,8 +17,11 @@ using testsupport::runLuaIn;
 
 namespace {
 
+int g_countersDestroyed = 0;
+
 struct Counter {
     int value = 0;
+    ~Counter() { ++g_countersDestroyed; }
 };
 
 const BoundClass kCounter("demo.Counter", "Counter", "lua_demo_Counter_");
@@ -168,6 +171,19 @@ TEST_F(LuaBinding, MethodLookupGivesWhatTheWalkGives) {
                withPeer.add, withPeer.extra, plain.extra)");
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_EQ(result.values, (std::vector<std::string>{"0", "", "true", "own add", "7", "nil"}));
+}
+
+// The collector passes over userdata whose objects are gone (their handle cut off) and still
+// destroys the objects that Lua owns.
+TEST_F(LuaBinding, CollectionDestroysWhatLuaOwnsAndPassesOverWhatIsGone) {
+    Counter kept;
+    tolua_pushusertype(L, &kept, kCounter.luaName());
+    *static_cast<void**>(lua_touserdata(L, -1)) = nullptr;
+    lua_pop(L, 1);
+    g_countersDestroyed = 0;
+    ASSERT_TRUE(
+        runLuaIn(L, "for i = 1, 3 do Counter:new() end collectgarbage() collectgarbage()").ok);
+    EXPECT_EQ(g_countersDestroyed, 3);
 }
 
 TEST(EngineBindings, ManualAndHandlerManagerBindingsGiveTheirErrors) {
