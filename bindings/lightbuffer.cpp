@@ -11,6 +11,8 @@ using namespace luabinding;
 namespace {
 
 const BoundClass kLightBuffer = clientClass("lightbuffer", "LightBuffer");
+// Readers are made for every message that a handler reads.
+const toluafix_typeslot kLightBufferType{"LightBuffer"};
 
 // A typed read without arguments pushed as a number; failure when too few bytes remain.
 template <class T> Reply readNumber(Call& call, T failure) {
@@ -128,12 +130,20 @@ int lua_mmorpg_lightbuffer_LightBuffer_create(lua_State* L) {
         ssize_t size = 0;
         if (data == nullptr || !luaval_to_ssize(L, 3, &size))
             return call.invalidArguments();
-        return call.returnObject(LightBuffer::create(data, static_cast<int32_t>(size)),
-                                 kLightBuffer.luaName());
+        lua_push_LightBuffer(L, LightBuffer::create(data, static_cast<int32_t>(size)));
+        return call.returnValues(1);
     });
 }
 
 } // namespace
+
+void lua_push_LightBuffer(lua_State* L, LightBuffer* reader) {
+    if (reader == nullptr)
+        lua_pushnil(L);
+    else
+        toluafix_pushusertype_ccobject(L, static_cast<int>(reader->_ID), &reader->_luaID, reader,
+                                       kLightBufferType);
+}
 
 int lua_register_LightBuffer(lua_State* L) {
     registerClass<LightBuffer>(L, kLightBuffer, "",

@@ -2,6 +2,7 @@
 
 #include "LightBuffer.h"
 #include "LuaBindingSupport.h"
+#include "lua_lightbuffer.h"
 #include "netClient.h"
 #include "netMessage.h"
 
@@ -25,25 +26,20 @@ const HeaderKey kHeaderKeys[] = {
     {"param1", &netMessageHeader::param1}, {"param2", &netMessageHeader::param2},
     {"param3", &netMessageHeader::param3}, {"param4", &netMessageHeader::param4}};
 
-// The registry key, by address, of the six key strings in each state: every message handler
-// asks for a header table, and made once the keys cost no hashing.
-char s_headerKeysKey;
+// The six key strings, made once per state in cache slots: every message handler asks for a
+// header table.
+const int kHeaderKeySlots = toluafix_newcacheslots(static_cast<int>(std::size(kHeaderKeys)));
 
-// Leaves the array of the key strings of kHeaderKeys on the stack, made on first use.
+// Leaves the cache table, with the key strings in their slots, on the stack.
 void pushHeaderKeys(lua_State* L) {
-    lua_pushlightuserdata(L, &s_headerKeysKey);
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1))
-        return;
+    toluafix_pushcache(L);
+    lua_rawgeti(L, -1, kHeaderKeySlots);
+    const bool made = lua_isstring(L, -1) != 0;
     lua_pop(L, 1);
-    lua_createtable(L, std::size(kHeaderKeys), 0);
-    for (size_t i = 0; i < std::size(kHeaderKeys); ++i) {
+    for (size_t i = 0; !made && i < std::size(kHeaderKeys); ++i) {
         lua_pushstring(L, kHeaderKeys[i].key);
-        lua_rawseti(L, -2, static_cast<int>(i + 1));
+        lua_rawseti(L, -2, kHeaderKeySlots + static_cast<int>(i));
     }
-    lua_pushlightuserdata(L, &s_headerKeysKey);
-    lua_pushvalue(L, -2);
-    lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
 // An instance method taking one int32 that it hands to apply(object, value); returns self.
@@ -144,7 +140,7 @@ int lua_mmorpg_netmessage_netMessage_GetHeader(lua_State* L) {
         pushHeaderKeys(L);
         lua_createtable(L, 0, std::size(kHeaderKeys));
         for (size_t i = 0; i < std::size(kHeaderKeys); ++i) {
-            lua_rawgeti(L, -2, static_cast<int>(i + 1));
+            lua_rawgeti(L, -2, kHeaderKeySlots + static_cast<int>(i));
             lua_pushnumber(L, header->*kHeaderKeys[i].field);
             lua_rawset(L, -3);
         }
@@ -187,9 +183,10 @@ int lua_mmorpg_netmessage_netMessage_GetData(lua_State* L) {
         if (call.count() != 0)
             return call.wrongCount(0);
         const netMessage* message = call.object<netMessage>();
-        return call.returnObject(
-            LightBuffer::create(message->body, static_cast<int32_t>(message->bodyLength)),
-            "LightBuffer");
+        lua_push_LightBuffer(
+            call.state(),
+            LightBuffer::create(message->body, static_cast<int32_t>(message->bodyLength)));
+        return call.returnValues(1);
     });
 }
 

@@ -1,5 +1,45 @@
 #include "LightBuffer.h"
 
+#include <new>
+#include <vector>
+
+namespace {
+
+// Under AddressSanitizer every reader gets fresh storage, so that one used after its end is
+// caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kKeepStorage = false;
+#elif defined(__has_feature)
+constexpr bool kKeepStorage = !__has_feature(address_sanitizer);
+#else
+constexpr bool kKeepStorage = true;
+#endif
+
+// The storage of readers that ended, for the next ones: a reader is made for every message a
+// handler reads and ends with the frame. Never freed, so it stays reachable for leak checks.
+std::vector<void*>& spareStorage() {
+    static auto* spare = new std::vector<void*>();
+    return *spare;
+}
+
+} // namespace
+
+void* LightBuffer::operator new(size_t size) {
+    std::vector<void*>& spare = spareStorage();
+    if (!kKeepStorage || spare.empty() || size != sizeof(LightBuffer))
+        return ::operator new(size);
+    void* storage = spare.back();
+    spare.pop_back();
+    return storage;
+}
+
+void LightBuffer::operator delete(void* storage, size_t size) {
+    if (kKeepStorage && size == sizeof(LightBuffer))
+        spareStorage().push_back(storage);
+    else
+        ::operator delete(storage);
+}
+
 LightBuffer* LightBuffer::create(const unsigned char* data, int32_t size) {
     auto* buffer = new LightBuffer(data, size);
     buffer->autorelease();

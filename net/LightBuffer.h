@@ -2,6 +2,7 @@
 
 #include "CCRef.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -12,6 +13,10 @@ class LightBuffer : public cocos2d::Ref {
 public:
     // Autoreleased, with the cursor at 0.
     static LightBuffer* create(const unsigned char* data, int32_t size);
+
+    // Readers come and go with every message that a handler reads: their storage is reused.
+    static void* operator new(size_t size);
+    static void operator delete(void* storage, size_t size);
 
     int32_t GetIndex() const { return position; }
     int32_t GetSize() const { return size; }

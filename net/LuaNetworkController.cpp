@@ -6,65 +6,9 @@
 
 namespace {
 
-constexpr const char* kMessageType = "netMessage";
-
-// The registry key, by address, of what pushing a message needs in each state: the metatable of
-// "netMessage" at [1] and the weak box of its userdata at [2].
-char s_messageTypeKey;
-
-// Leaves the table of s_messageTypeKey on the stack, made on first use; false (and nothing on
-// the stack) while "netMessage" is not registered.
-bool pushMessageType(lua_State* L) {
-    lua_pushlightuserdata(L, &s_messageTypeKey);
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1))
-        return true;
-    lua_pop(L, 1);
-    luaL_getmetatable(L, kMessageType);
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
-        return false;
-    }
-    lua_createtable(L, 2, 0);
-    lua_pushvalue(L, -2);
-    lua_rawseti(L, -2, 1);
-    lua_pushliteral(L, "tolua_ubox"); // the class's own box, else the common one
-    lua_rawget(L, -3);
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
-        lua_pushliteral(L, "tolua_ubox");
-        lua_rawget(L, LUA_REGISTRYINDEX);
-    }
-    lua_rawseti(L, -2, 2);
-    lua_remove(L, -2);
-    lua_pushlightuserdata(L, &s_messageTypeKey);
-    lua_pushvalue(L, -2);
-    lua_rawset(L, LUA_REGISTRYINDEX);
-    return true;
-}
-
-// Pushes the message as tolua++ would. A handler's message is the same object frame after frame,
-// so its userdata is usually in the box with the right metatable: then it is pushed as it is,
-// with no lookup by name; otherwise tolua++ makes or fixes it.
-void pushMessage(lua_State* L, netMessage* message) {
-    if (pushMessageType(L)) {
-        lua_rawgeti(L, -1, 2);
-        lua_pushlightuserdata(L, message);
-        lua_rawget(L, -2); // types box userdata
-        if (lua_isuserdata(L, -1) && lua_getmetatable(L, -1)) {
-            lua_rawgeti(L, -4, 1);
-            const bool known = lua_rawequal(L, -1, -2) != 0;
-            lua_pop(L, 2);
-            if (known) {
-                lua_replace(L, -3);
-                lua_pop(L, 1);
-                return;
-            }
-        }
-        lua_pop(L, 3);
-    }
-    tolua_pushusertype(L, message, kMessageType);
-}
+// A handler's message is the same object frame after frame, so its userdata is usually in the box
+// already: it is pushed without a lookup by name.
+const toluafix_typeslot kMessageType{"netMessage"};
 
 } // namespace
 
@@ -123,7 +67,7 @@ int32_t LuaNetworkController::HandleNetMessage(netMessage* message) {
     for (auto it = luaHandlers.lower_bound(msgId); it != luaHandlers.end() && it->first == msgId;
          ++it) {
         cocos2d::LuaStack* stack = cocos2d::LuaEngine::getInstance()->getLuaStack();
-        pushMessage(stack->getLuaState(), message);
+        toluafix_pushusertype(stack->getLuaState(), message, kMessageType);
         stack->executeFunctionByHandler(it->second, 1);
         result = 1;
     }

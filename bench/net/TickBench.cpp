@@ -93,6 +93,7 @@ public:
 // batch as the end of a frame does.
 void runBatches(benchmark::State& state, Loopback& loopback, const CountingHandler& handler) {
     const std::string batch = frameBatch();
+    const long before = allocationCount();
     for (auto _ : state) {
         const int64_t target = handler.count + kFramesPerBatch;
         loopback.write(batch);
@@ -100,7 +101,10 @@ void runBatches(benchmark::State& state, Loopback& loopback, const CountingHandl
             loopback.client.Tick();
         cocos2d::PoolManager::getInstance()->getCurrentPool()->clear();
     }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kFramesPerBatch);
+    const auto frames = static_cast<int64_t>(state.iterations()) * kFramesPerBatch;
+    state.SetItemsProcessed(frames);
+    state.counters["allocations_per_frame"] =
+        static_cast<double>(allocationCount() - before) / static_cast<double>(frames);
 }
 
 lua_State* luaWithNetClasses() {

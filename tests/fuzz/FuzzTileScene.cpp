@@ -43,8 +43,8 @@ struct FuzzScene {
         fuzzsupport::host();
         Director::getInstance()->getOpenGLView()->setDesignResolutionSize(
             288, 192, ResolutionPolicy::EXACT_FIT);
+        // The director holds the scene, and lets it go when the harness ends.
         cocos2d::Scene* running = cocos2d::Scene::create();
-        running->retain();
         Director::getInstance()->runWithScene(running);
         Node* nodes[5];
         for (Node*& node : nodes) {

@@ -2,6 +2,7 @@
 #include "HostHarness.h"
 #include "LuaNetworkController.h"
 #include "gameEnviroment.h"
+#include "netClient.h"
 #include "netMessage.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,14 @@ protected:
                                "registered = { type(netMessage), type(netClient), "
                                "type(LuaNetworkController), type(LightBuffer) }");
         host.launch();
+    }
+    // The controller is a process-wide singleton: the next test starts without this one's
+    // handlers and client.
+    void TearDown() override {
+        LuaNetworkController* controller = LuaNetworkController::Inst();
+        controller->UnregisterAllLuaHandler();
+        if (netClient* client = controller->GetNetClientPtr())
+            netClient::Free(client);
     }
 
     Values run(const std::string& chunk) {

@@ -42,6 +42,11 @@ void AutoreleasePool::clear() {
     releasing.swap(_managedObjects);
     for (Ref* object : releasing)
         object->release();
+    // The list keeps its storage from frame to frame, unless releasing refilled it meanwhile.
+    if (_managedObjects.empty()) {
+        releasing.clear();
+        _managedObjects.swap(releasing);
+    }
 }
 
 size_t AutoreleasePool::count(const Ref* object) const {

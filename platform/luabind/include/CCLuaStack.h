@@ -59,6 +59,8 @@ public:
 private:
     LuaStack() = default;
     bool init();
+    // executeFunction once the function below the arguments is known to be one.
+    int callFunction(int numArgs);
 
     lua_State* _state = nullptr;
     // The name "__G__TRACKBACK__" held in the registry: every protected call looks the global up

@@ -160,6 +160,11 @@ int bind(lua_State* L, const BoundClass& boundClass, const char* bindingName, Bo
     return reply.finish(call);
 }
 
+// Lets the objects of a registered class find its own methods without tolua++'s walk over peer
+// tables and base classes, and lets the collector pass over objects the engine destroyed; what
+// any lookup or collection does stays the same.
+void speedUpEvents(lua_State* L, const char* luaName);
+
 // Registers a class inside the module that is open (the global table or "cc"), its methods in
 // the order given, and its names in both type maps. collector destroys the objects handed to
 // the Lua collector with pushCollected.
@@ -172,6 +177,7 @@ void registerClass(lua_State* L, const BoundClass& boundClass, const char* base,
     for (const luaL_Reg& method : methods)
         tolua_function(L, method.name, method.func);
     tolua_endmodule(L);
+    speedUpEvents(L, boundClass.luaName());
     g_luaType[typeid(T).name()] = boundClass.luaName();
     g_typeCast[boundClass.className()] = boundClass.luaName();
 }

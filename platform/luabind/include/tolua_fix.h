@@ -19,6 +19,35 @@ void toluafix_open(lua_State* L);
 // its userdata off in all of them. Returns -1 (and pushes nil) for a null object.
 int toluafix_pushusertype_ccobject(lua_State* L, int refid, int* p_refid, void* ptr,
                                    const char* type);
+// Values that hot code keeps in each state (the metatable of a type it pushes again and again,
+// strings it uses as keys), reached by slot number without hashing. Slots are handed out once per
+// process, count at a time, the number of the first returned; a state's slot holds nil until set.
+int toluafix_newcacheslots(int count);
+// Pushes the state's cache: a table with slot n at index n.
+void toluafix_pushcache(lua_State* L);
+
+// A Lua type that a hot path pushes again and again: its metatable and box are found by name
+// once per state, then through two cache slots. Types are registered before objects are pushed.
+class toluafix_typeslot {
+public:
+    explicit toluafix_typeslot(const char* luaType);
+
+    const char* luaType() const { return _luaType; }
+    int metatableSlot() const { return _firstSlot; }
+    int boxSlot() const { return _firstSlot + 1; }
+
+private:
+    const char* _luaType;
+    int _firstSlot;
+};
+// The push of toluafix_pushusertype_ccobject for an object whose most derived Lua type is the
+// slot's.
+int toluafix_pushusertype_ccobject(lua_State* L, int refid, int* p_refid, void* ptr,
+                                   const toluafix_typeslot& slot);
+// Pushes a plain object as tolua_pushusertype does under the slot's type; nil for a null object
+// or a type without a metatable.
+void toluafix_pushusertype(lua_State* L, void* ptr, const toluafix_typeslot& slot);
+
 // Cuts the userdata of a destroyed object off from it in this state: 0, or -2 when the state
 // never saw the object.
 int toluafix_remove_ccobject(lua_State* L, void* ptr);

@@ -203,11 +203,15 @@ bool LuaStack::pushFunctionByHandler(int handler) {
 }
 
 int LuaStack::executeFunction(int numArgs) {
-    const int functionIndex = -(numArgs + 1);
-    if (!lua_isfunction(_state, functionIndex)) {
+    if (!lua_isfunction(_state, -(numArgs + 1))) {
         lua_pop(_state, numArgs + 1);
         return 0;
     }
+    return callFunction(numArgs);
+}
+
+int LuaStack::callFunction(int numArgs) {
+    const int functionIndex = -(numArgs + 1);
     int traceback = 0;
     lua_rawgeti(_state, LUA_REGISTRYINDEX, _tracebackName);
     lua_gettable(_state, LUA_GLOBALSINDEX);
@@ -236,10 +240,11 @@ int LuaStack::executeFunction(int numArgs) {
 
 int LuaStack::executeFunctionByHandler(int handler, int numArgs) {
     int result = 0;
-    if (pushFunctionByHandler(handler)) {
+    toluafix_get_function_by_refid(_state, handler);
+    if (lua_isfunction(_state, -1)) {
         if (numArgs > 0)
             lua_insert(_state, -(numArgs + 1));
-        result = executeFunction(numArgs);
+        result = callFunction(numArgs);
     }
     lua_settop(_state, 0);
     return result;

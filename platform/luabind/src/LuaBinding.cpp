@@ -68,6 +68,77 @@ int Reply::finish(const Call& call) const {
     return 0;
 }
 
+namespace {
+
+// True when a string key can never read as a number (strtod's leading blanks, signs, digits,
+// points, "inf" and "nan" aside): tolua++ then looks it up in the metatables, not through ".geti".
+bool isPlainName(const char* key) {
+    const char first = key[0];
+    const bool letter = (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z');
+    return (letter || first == '_') && first != 'i' && first != 'I' && first != 'n' && first != 'N';
+}
+
+// The __index event of a class: a method of the object's own class, on an object without a peer
+// table, is what nearly every call looks up; it is found here with one rawget. Anything else
+// goes to tolua++'s event (upvalue 1), which would have found the same.
+int indexEvent(lua_State* L) {
+    if (lua_type(L, 1) == LUA_TUSERDATA && lua_type(L, 2) == LUA_TSTRING &&
+        isPlainName(lua_tostring(L, 2))) {
+        lua_getfenv(L, 1);
+        const bool noPeer = lua_rawequal(L, -1, LUA_REGISTRYINDEX) != 0;
+        lua_pop(L, 1);
+        if (noPeer && lua_getmetatable(L, 1)) {
+            lua_pushvalue(L, 2);
+            lua_rawget(L, -2);
+            if (!lua_isnil(L, -1))
+                return 1;
+            lua_pop(L, 2);
+        }
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 1);
+    return 1;
+}
+
+// The __gc event of a class: the userdata of an object that the engine destroyed (its handle cut
+// off) has nothing left to collect, and most collected userdata are such; tolua++'s event
+// (upvalue 1) sees the others.
+int gcEvent(lua_State* L) {
+    const auto* handle = static_cast<void* const*>(lua_touserdata(L, 1));
+    if (handle != nullptr && *handle == nullptr)
+        return 0;
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 0);
+    return 0;
+}
+
+// Puts event in front of the C function under name in the metatable at the top of the stack.
+void putInFront(lua_State* L, const char* name, lua_CFunction event) {
+    lua_pushstring(L, name);
+    lua_rawget(L, -2);
+    if (lua_iscfunction(L, -1) && lua_tocfunction(L, -1) != event) {
+        lua_pushcclosure(L, event, 1);
+        lua_pushstring(L, name);
+        lua_insert(L, -2);
+        lua_rawset(L, -3);
+    } else {
+        lua_pop(L, 1);
+    }
+}
+
+} // namespace
+
+void speedUpEvents(lua_State* L, const char* luaName) {
+    luaL_getmetatable(L, luaName);
+    if (lua_istable(L, -1)) {
+        putInFront(L, "__index", indexEvent);
+        putInFront(L, "__gc", gcEvent);
+    }
+    lua_pop(L, 1);
+}
+
 void addMethods(lua_State* L, const char* luaName, std::initializer_list<luaL_Reg> methods) {
     luaL_getmetatable(L, luaName);
     if (lua_istable(L, -1)) {

@@ -5,35 +5,39 @@
 
 namespace {
 int s_functionRefId = 0;
+int s_cacheSlots = 0;
 
-// The registry tables are reached by the address of a static rather than by name: a hot path
-// (every engine object pushed, every handler called) then hashes no string.
-char s_functionsKey; // handler id -> function
-char s_rootKey;      // object address -> its userdata, kept alive while the object lives
-char s_uboxNameKey;  // the string "tolua_ubox"
+// What every handler call and every engine object pushed needs sits at the registry's first
+// integer keys, which toluafix_open fills in a fresh state: they live in the registry's array
+// part and are read without hashing.
+enum RegistrySlot : int {
+    kFunctions = 1, // handler id -> function
+    kRoot,          // object address -> its userdata, kept alive while the object lives
+    kUboxName,      // the string "tolua_ubox"
+    kCache,         // the values of toluafix_newcacheslots
+};
 
-void pushRegistryValue(lua_State* L, const char* key) {
-    lua_pushlightuserdata(L, const_cast<char*>(key));
-    lua_rawget(L, LUA_REGISTRYINDEX);
+void pushRegistrySlot(lua_State* L, RegistrySlot slot) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, slot);
 }
 
-void newRegistryTable(lua_State* L, const char* key, const char* name) {
+// A new table in the slot and under its name.
+void newRegistryTable(lua_State* L, RegistrySlot slot, const char* name) {
     lua_newtable(L);
-    lua_pushlightuserdata(L, const_cast<char*>(key));
-    lua_pushvalue(L, -2);
-    lua_rawset(L, LUA_REGISTRYINDEX);
+    lua_pushvalue(L, -1);
+    lua_rawseti(L, LUA_REGISTRYINDEX, slot);
     lua_setfield(L, LUA_REGISTRYINDEX, name);
 }
 
 // Pushes the weak box in which tolua++ keeps the userdata of the class whose metatable is at the
 // absolute index mt: the class's own, else the common one.
 void pushUboxOf(lua_State* L, int mt) {
-    pushRegistryValue(L, &s_uboxNameKey);
+    pushRegistrySlot(L, kUboxName);
     lua_rawget(L, mt);
     if (lua_istable(L, -1))
         return;
     lua_pop(L, 1);
-    pushRegistryValue(L, &s_uboxNameKey);
+    pushRegistrySlot(L, kUboxName);
     lua_rawget(L, LUA_REGISTRYINDEX);
 }
 
@@ -44,24 +48,17 @@ void pushUbox(lua_State* L, int ud) {
         lua_remove(L, -2);
         return;
     }
-    pushRegistryValue(L, &s_uboxNameKey);
+    pushRegistrySlot(L, kUboxName);
     lua_rawget(L, LUA_REGISTRYINDEX);
 }
 
-// Pushes the userdata of ptr under luaType as tolua_pushusertype does, with fewer lookups by
-// name: a new userdata is made here the way tolua++ makes one (in the box of its class, with no
-// peer), one that has the class's metatable already is pushed as it is, and only one of another
-// class is left to tolua++, which decides which metatable it keeps. False, with nothing pushed,
-// when luaType has no metatable.
-bool pushUserType(lua_State* L, void* ptr, const char* luaType) {
-    const int top = lua_gettop(L);
-    luaL_getmetatable(L, luaType);
-    if (!lua_istable(L, -1)) {
-        lua_settop(L, top);
-        return false;
-    }
+// With the metatable of luaType at top + 1 and its box at top + 2, leaves the userdata of ptr in
+// their place as tolua_pushusertype does, with fewer lookups by name: a new userdata is made here
+// the way tolua++ makes one (in the box of its class, with no peer), one that has the class's
+// metatable already is pushed as it is, and only one of another class is left to tolua++, which
+// decides which metatable it keeps.
+void pushBoxedUserType(lua_State* L, void* ptr, const char* luaType, int top) {
     const int mt = top + 1;
-    pushUboxOf(L, mt);
     const int box = top + 2;
     lua_pushlightuserdata(L, ptr);
     lua_rawget(L, box);
@@ -78,23 +75,89 @@ bool pushUserType(lua_State* L, void* ptr, const char* luaType) {
     } else if (!lua_getmetatable(L, -1) || !lua_rawequal(L, -1, mt)) {
         lua_settop(L, top);
         tolua_pushusertype(L, ptr, luaType);
-        return true;
+        return;
     } else {
         lua_pop(L, 1);
     }
     lua_replace(L, mt);
     lua_settop(L, mt);
+}
+
+// False, with nothing pushed, when luaType has no metatable.
+bool pushUserType(lua_State* L, void* ptr, const char* luaType) {
+    const int top = lua_gettop(L);
+    luaL_getmetatable(L, luaType);
+    if (!lua_istable(L, -1)) {
+        lua_settop(L, top);
+        return false;
+    }
+    pushUboxOf(L, top + 1);
+    pushBoxedUserType(L, ptr, luaType, top);
     return true;
+}
+
+// The same through the slot's cached metatable and box, found by name the first time.
+bool pushUserType(lua_State* L, void* ptr, const toluafix_typeslot& slot) {
+    const int top = lua_gettop(L);
+    const int cache = top + 1;
+    pushRegistrySlot(L, kCache);
+    lua_rawgeti(L, cache, slot.metatableSlot());
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        luaL_getmetatable(L, slot.luaType());
+        if (!lua_istable(L, -1)) {
+            lua_settop(L, top);
+            return false;
+        }
+        lua_pushvalue(L, -1);
+        lua_rawseti(L, cache, slot.metatableSlot());
+        pushUboxOf(L, cache + 1);
+        lua_rawseti(L, cache, slot.boxSlot());
+    }
+    lua_rawgeti(L, cache, slot.boxSlot());
+    lua_remove(L, cache);
+    pushBoxedUserType(L, ptr, slot.luaType(), top);
+    return true;
+}
+
+// The engine object's part of a push: it keeps the id of its first push, so that its destruction
+// reaches every state, and its userdata (and peer table) stay alive while it lives.
+void keepCcobject(lua_State* L, int refid, int* p_refid, void* ptr) {
+    if (*p_refid == 0)
+        *p_refid = refid;
+    pushRegistrySlot(L, kRoot);
+    lua_pushlightuserdata(L, ptr);
+    lua_pushvalue(L, -3);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
 }
 } // namespace
 
 void toluafix_open(lua_State* L) {
-    newRegistryTable(L, &s_functionsKey, TOLUA_REFID_FUNCTION_MAPPING);
-    newRegistryTable(L, &s_rootKey, TOLUA_VALUE_ROOT);
-    lua_pushlightuserdata(L, &s_uboxNameKey);
+    // Its slots are the registry's first integer keys: nothing may have taken a reference yet.
+    if (lua_objlen(L, LUA_REGISTRYINDEX) != 0)
+        luaL_error(L, "toluafix_open needs a state whose registry holds no references");
+    newRegistryTable(L, kFunctions, TOLUA_REFID_FUNCTION_MAPPING);
+    newRegistryTable(L, kRoot, TOLUA_VALUE_ROOT);
     lua_pushliteral(L, "tolua_ubox");
-    lua_rawset(L, LUA_REGISTRYINDEX);
+    lua_rawseti(L, LUA_REGISTRYINDEX, kUboxName);
+    // Room for every slot handed out so far, so that they all sit in the array part.
+    lua_createtable(L, s_cacheSlots, 0);
+    lua_rawseti(L, LUA_REGISTRYINDEX, kCache);
 }
+
+int toluafix_newcacheslots(int count) {
+    const int first = s_cacheSlots + 1;
+    s_cacheSlots += count;
+    return first;
+}
+
+void toluafix_pushcache(lua_State* L) {
+    pushRegistrySlot(L, kCache);
+}
+
+toluafix_typeslot::toluafix_typeslot(const char* luaType)
+    : _luaType(luaType), _firstSlot(toluafix_newcacheslots(2)) {}
 
 int toluafix_pushusertype_ccobject(lua_State* L, int refid, int* p_refid, void* ptr,
                                    const char* type) {
@@ -108,22 +171,28 @@ int toluafix_pushusertype_ccobject(lua_State* L, int refid, int* p_refid, void* 
         lua_pushnil(L);
         return -1;
     }
-    // The object keeps the id of its first push; its destruction then reaches every state.
-    if (*p_refid == 0)
-        *p_refid = refid;
-
-    // Keep the userdata (and its peer table) alive while the object lives.
-    pushRegistryValue(L, &s_rootKey);
-    lua_pushlightuserdata(L, ptr);
-    lua_pushvalue(L, -3);
-    lua_rawset(L, -3);
-    lua_pop(L, 1);
+    keepCcobject(L, refid, p_refid, ptr);
     return 0;
+}
+
+int toluafix_pushusertype_ccobject(lua_State* L, int refid, int* p_refid, void* ptr,
+                                   const toluafix_typeslot& slot) {
+    if (ptr == nullptr || p_refid == nullptr || !pushUserType(L, ptr, slot)) {
+        lua_pushnil(L);
+        return -1;
+    }
+    keepCcobject(L, refid, p_refid, ptr);
+    return 0;
+}
+
+void toluafix_pushusertype(lua_State* L, void* ptr, const toluafix_typeslot& slot) {
+    if (ptr == nullptr || !pushUserType(L, ptr, slot))
+        lua_pushnil(L);
 }
 
 int toluafix_remove_ccobject(lua_State* L, void* ptr) {
     const int top = lua_gettop(L);
-    pushRegistryValue(L, &s_rootKey);
+    pushRegistrySlot(L, kRoot);
     const int root = lua_gettop(L);
     lua_pushlightuserdata(L, ptr);
     lua_rawget(L, root);
@@ -155,26 +224,23 @@ int toluafix_ref_function(lua_State* L, int lo, int def) {
     if (lo < 0)
         lo = lua_gettop(L) + lo + 1;
     const int refid = ++s_functionRefId;
-    pushRegistryValue(L, &s_functionsKey);
-    lua_pushinteger(L, refid);
+    pushRegistrySlot(L, kFunctions);
     lua_pushvalue(L, lo);
-    lua_rawset(L, -3);
+    lua_rawseti(L, -2, refid);
     lua_pop(L, 1);
     return refid;
 }
 
 void toluafix_get_function_by_refid(lua_State* L, int refid) {
-    pushRegistryValue(L, &s_functionsKey);
-    lua_pushinteger(L, refid);
-    lua_rawget(L, -2);
+    pushRegistrySlot(L, kFunctions);
+    lua_rawgeti(L, -1, refid);
     lua_remove(L, -2);
 }
 
 void toluafix_remove_function_by_refid(lua_State* L, int refid) {
-    pushRegistryValue(L, &s_functionsKey);
-    lua_pushinteger(L, refid);
+    pushRegistrySlot(L, kFunctions);
     lua_pushnil(L);
-    lua_rawset(L, -3);
+    lua_rawseti(L, -2, refid);
     lua_pop(L, 1);
 }
 

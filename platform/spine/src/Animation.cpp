@@ -271,7 +271,7 @@ void spFFDTimeline::apply(spSkeleton& skeleton, float time, float alpha) const {
     if (vertices.size() != size_t(offsetCount))
         vertices.assign(size_t(offsetCount), 0.0f);
     const int frame = frameAt(time);
-    const float* from = &offsets[size_t(frame) * size_t(offsetCount)];
+    const float* from = frameOffsets(frame);
     if (last(frame)) {
         for (int i = 0; i < offsetCount; ++i)
             mixTo(vertices[size_t(i)], from[i], alpha);

@@ -17,8 +17,11 @@ using testsupport::runLuaIn;
 
 namespace {
 
+int g_countersDestroyed = 0;
+
 struct Counter {
     int value = 0;
+    ~Counter() { ++g_countersDestroyed; }
 };
 
 const BoundClass kCounter("demo.Counter", "Counter", "lua_demo_Counter_");
@@ -139,6 +142,48 @@ TEST_F(LuaBinding, TheBodysLocalsAreGoneBeforeTheErrorIsRaised) {
 TEST_F(LuaBinding, TheRegistrationWritesBothTypeMaps) {
     EXPECT_EQ(g_luaType[typeid(Counter).name()], "demo.Counter");
     EXPECT_EQ(g_typeCast["Counter"], "demo.Counter");
+}
+
+// Objects find their class's own methods without tolua++'s walk, and every other key (numbers,
+// strings that read as numbers, fields of a peer table, names the class lacks) still goes the
+// walk: each lookup gives what tolua++'s own event (the first upvalue) gives.
+TEST_F(LuaBinding, MethodLookupGivesWhatTheWalkGives) {
+    luaL_getmetatable(L, kCounter.luaName());
+    lua_getfield(L, -1, "__index");
+    ASSERT_NE(lua_getupvalue(L, -1, 1), nullptr);
+    lua_setglobal(L, "walk");
+    lua_settop(L, 0);
+    auto result = runLuaIn(L, R"(
+        local plain, withPeer = Counter:new(), Counter:new()
+        withPeer.add, withPeer.extra = 'own add', 7
+        local index = getmetatable(plain).__index
+        local keys = {'add', 'get', 'stray', 'nosuch', 'extra', 'inf', 'nan', 'Infinity', '1',
+                      ' 1', '0x10', '', '_x', 'tolua_ubox', '__index', 1, 2.5, true}
+        local differing = {}
+        for _, object in ipairs({plain, withPeer}) do
+            for _, key in ipairs(keys) do
+                if not rawequal(index(object, key), walk(object, key)) then
+                    differing[#differing + 1] = tostring(key)
+                end
+            end
+        end
+        return #differing, table.concat(differing, ','), plain.add == Counter.add,
+               withPeer.add, withPeer.extra, plain.extra)");
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.values, (std::vector<std::string>{"0", "", "true", "own add", "7", "nil"}));
+}
+
+// The collector passes over userdata whose objects are gone (their handle cut off) and still
+// destroys the objects that Lua owns.
+TEST_F(LuaBinding, CollectionDestroysWhatLuaOwnsAndPassesOverWhatIsGone) {
+    Counter kept;
+    tolua_pushusertype(L, &kept, kCounter.luaName());
+    *static_cast<void**>(lua_touserdata(L, -1)) = nullptr;
+    lua_pop(L, 1);
+    g_countersDestroyed = 0;
+    ASSERT_TRUE(
+        runLuaIn(L, "for i = 1, 3 do Counter:new() end collectgarbage() collectgarbage()").ok);
+    EXPECT_EQ(g_countersDestroyed, 3);
 }
 
 TEST(EngineBindings, ManualAndHandlerManagerBindingsGiveTheirErrors) {

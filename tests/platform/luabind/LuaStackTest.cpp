@@ -185,6 +185,42 @@ TEST(LuaStack, DestroyedObjectsAreCutOffInEveryLiveState) {
     retired->release();
 }
 
+// Cache slots, and the metatables that type slots keep in them, belong to one state: an object
+// pushed through a type slot in a retired state and then in a fresh one gets each state's own
+// class, and what one state keeps in a slot the other does not see.
+TEST(LuaStack, TypeAndCacheSlotsArePerState) {
+    static const toluafix_typeslot kNodeType{"cc.Node"};
+    static const int kSlot = toluafix_newcacheslots(1);
+    HostHarness host;
+    host.launch();
+    Node* node = Node::create();
+    LuaStack* retired = stack();
+    retired->retain();
+    lua_State* old = retired->getLuaState();
+    toluafix_pushusertype(old, node, kNodeType);
+    lua_setglobal(old, "node");
+    toluafix_pushcache(old);
+    lua_pushliteral(old, "kept");
+    lua_rawseti(old, -2, kSlot);
+    lua_pop(old, 1);
+
+    LuaEngine::getInstance()->resetLuaStack();
+    lua_State* fresh = host.luaState();
+    ASSERT_NE(old, fresh);
+    toluafix_pushusertype(fresh, node, kNodeType);
+    lua_setglobal(fresh, "node");
+    toluafix_pushcache(fresh);
+    lua_rawgeti(fresh, -1, kSlot);
+    EXPECT_TRUE(lua_isnil(fresh, -1));
+    lua_pop(fresh, 2);
+
+    const char* check = "return tolua.type(node), getmetatable(node) == cc.Node, "
+                        "node:getChildrenCount()";
+    EXPECT_EQ(testsupport::runLuaIn(old, check).values, values({"cc.Node", "true", "0"}));
+    EXPECT_EQ(host.runLua(check).values, values({"cc.Node", "true", "0"}));
+    retired->release();
+}
+
 TEST(LuaStack, DestroyedObjectsReleaseTheirHandlers) {
     HostHarness host;
     host.launch();

@@ -360,6 +360,23 @@ TEST(PoseMeshTest, SkinnedVerticesAreWeightedSumsAndFollowTheirBones) {
     EXPECT_NEAR(vertices[1], 0, kTolerance);
 }
 
+TEST(PoseMeshTest, AMeshWithoutVerticesTakesADeformationThatMovesNothing) {
+    SkeletonJsonWriter writer;
+    writer.bone("root", "")
+        .slot("empty", "root", "empty")
+        .attachment(
+            "default", "empty", "empty",
+            R"({"type": "mesh", "uvs": [], "triangles": [], "vertices": [], "path": "body"})")
+        .animation("deform", R"({"ffd": {"default": {
+            "empty": {"empty": [{"time": 0}, {"time": 1, "vertices": []}]}}}})");
+    testsupport::LoadedSkeleton loaded = loadSkeleton(writer);
+    ASSERT_NE(loaded.data, nullptr) << loaded.error;
+    std::unique_ptr<spSkeleton> skeleton = spSkeleton_create(*loaded.data);
+    for (float time : {0.0f, 0.5f, 2.0f})
+        pose(*skeleton, "deform", time);
+    EXPECT_TRUE(spSkeleton_findSlot(skeleton.get(), "empty")->attachmentVertices.empty());
+}
+
 TEST(PoseMeshTest, DeformationOffsetsMoveTheKeyedVerticesOnly) {
     testsupport::LoadedSkeleton loaded = loadSkeleton(meshSkeleton());
     ASSERT_NE(loaded.data, nullptr) << loaded.error;

@@ -158,7 +158,11 @@ public:
         : spKeyedTimeline(frameCount, 1), offsetCount(offsetCount),
           offsets(size_t(frameCount) * size_t(offsetCount)) {}
     void setFrame(int frame, float time) { frames[size_t(frame)] = time; }
-    float* frameOffsets(int frame) { return &offsets[size_t(frame) * size_t(offsetCount)]; }
+    // Through data(): a mesh without vertices has no offsets at all.
+    float* frameOffsets(int frame) { return offsets.data() + size_t(frame) * size_t(offsetCount); }
+    const float* frameOffsets(int frame) const {
+        return offsets.data() + size_t(frame) * size_t(offsetCount);
+    }
     void apply(spSkeleton& skeleton, float time, float alpha) const override;
 
     int slotIndex = 0;
