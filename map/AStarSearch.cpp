@@ -22,12 +22,13 @@ constexpr int kStepCount = static_cast<int>(std::size(kSteps));
 constexpr int kStepBits = 3;
 constexpr uint32_t kStepMask = (1 << kStepBits) - 1;
 
-// Calls visit(step, index) for every step, unrolled, so that each call sees its step's constants.
+// Calls visit(step, index) for every step, unrolled, so that each call sees its step's constants;
+// forced inline, as the compiler would otherwise keep it out of a large caller.
 template <class Visit, size_t... Index>
-void forEachStep(Visit visit, std::index_sequence<Index...>) {
+__attribute__((always_inline)) inline void forEachStep(Visit visit, std::index_sequence<Index...>) {
     (visit(kSteps[Index], static_cast<int>(Index)), ...);
 }
-template <class Visit> void forEachStep(Visit visit) {
+template <class Visit> __attribute__((always_inline)) inline void forEachStep(Visit visit) {
     forEachStep(visit, std::make_index_sequence<kStepCount>());
 }
 
@@ -128,7 +129,11 @@ int64_t AStarSearch<Word>::run(const AStarRequest& newRequest, std::vector<pathF
     return expanded;
 }
 
-template <class Word> void AStarSearch<Word>::expand(int x, int y, Word keyF, Word* center) {
+// Forced inline: the call, and the registers it saves and restores, cost a cell about a fourteenth
+// of its instructions.
+template <class Word>
+__attribute__((always_inline)) inline void AStarSearch<Word>::expand(int x, int y, Word keyF,
+                                                                     Word* center) {
     using Grid = AStarNodeGrid<Word>;
     // A neighbour's F follows from the cell's: its estimate changes by the step's terms. They are
     // worked out in place in a key whose bits below F are all set, wrapping round as they may: such
