@@ -113,6 +113,32 @@ template <uint64_t (*Pack)(uint64_t)> inline void decodeWord(uint64_t word, unsi
     out[5] = plain[bits & 255];
 }
 
+// The first count (0 to 5) bytes of decodeWord(), stored straight into out; returns count.
+template <uint64_t (*Pack)(uint64_t)>
+inline unsigned decodeFirstBytes(uint64_t word, unsigned char* out, unsigned count) {
+    const unsigned char* const plain = kTables.plain;
+    const uint64_t bits = Pack(word);
+    switch (count) {
+    case 5:
+        out[4] = plain[bits >> 8 & 255];
+        [[fallthrough]];
+    case 4:
+        out[3] = plain[bits >> 16 & 255];
+        [[fallthrough]];
+    case 3:
+        out[2] = plain[bits >> 24 & 255];
+        [[fallthrough]];
+    case 2:
+        out[1] = plain[bits >> 32 & 255];
+        [[fallthrough]];
+    case 1:
+        out[0] = plain[bits >> 40 & 255];
+        [[fallthrough]];
+    default:
+        return count;
+    }
+}
+
 template <uint64_t (*Pack)(uint64_t)>
 void decode(const char* in, unsigned char* out, uint32_t m, int32_t* outLength) {
     unsigned char* const start = out;
@@ -131,10 +157,7 @@ void decode(const char* in, unsigned char* out, uint32_t m, int32_t* outLength) 
         if (end - in < 8)
             word = loadShort(in, static_cast<size_t>(end - in), m);
         const auto characters = static_cast<unsigned>(__builtin_ctzll(belowRange(word)) / 8);
-        unsigned char last[6];
-        decodeWord<Pack>(word, last);
-        for (unsigned i = 0; i < characters * 6 / 8; ++i)
-            *out++ = last[i];
+        out += decodeFirstBytes<Pack>(word, out, characters * 6 / 8);
     }
     *outLength = static_cast<int32_t>(out - start);
 }
