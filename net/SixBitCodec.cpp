@@ -100,17 +100,35 @@ inline uint64_t loadShort(const char* in, size_t count, size_t total) {
     return word;
 }
 
-// Eight characters, of which at least the first `characters` are at or above "<", to six bytes;
-// the bytes made only of those characters are right.
-template <uint64_t (*Pack)(uint64_t)> inline void decodeWord(uint64_t word, unsigned char* out) {
+// Eight characters, of which at least the first `characters` are at or above "<", to the first
+// count (0 to 6) of their six bytes, stored straight into out; the bytes made only of those
+// characters are right. Returns count.
+template <uint64_t (*Pack)(uint64_t)>
+inline unsigned decodeWord(uint64_t word, unsigned char* out, unsigned count) {
     const unsigned char* const plain = kTables.plain;
     const uint64_t bits = Pack(word);
-    out[0] = plain[bits >> 40 & 255];
-    out[1] = plain[bits >> 32 & 255];
-    out[2] = plain[bits >> 24 & 255];
-    out[3] = plain[bits >> 16 & 255];
-    out[4] = plain[bits >> 8 & 255];
-    out[5] = plain[bits & 255];
+    switch (count) {
+    case 6:
+        out[5] = plain[bits & 255];
+        [[fallthrough]];
+    case 5:
+        out[4] = plain[bits >> 8 & 255];
+        [[fallthrough]];
+    case 4:
+        out[3] = plain[bits >> 16 & 255];
+        [[fallthrough]];
+    case 3:
+        out[2] = plain[bits >> 24 & 255];
+        [[fallthrough]];
+    case 2:
+        out[1] = plain[bits >> 32 & 255];
+        [[fallthrough]];
+    case 1:
+        out[0] = plain[bits >> 40 & 255];
+        [[fallthrough]];
+    default:
+        return count;
+    }
 }
 
 template <uint64_t (*Pack)(uint64_t)>
@@ -122,7 +140,7 @@ void decode(const char* in, unsigned char* out, uint32_t m, int32_t* outLength) 
         std::memcpy(&word, in, sizeof word);
         if (belowRange(word) != 0)
             break;
-        decodeWord<Pack>(word, out);
+        decodeWord<Pack>(word, out, 6);
     }
     // The last word: fewer than eight characters (the missing ones read as zero bytes, which are
     // below "<"), or one below "<". Only the characters before that one count, and of the bytes
@@ -131,23 +149,16 @@ void decode(const char* in, unsigned char* out, uint32_t m, int32_t* outLength) 
         if (end - in < 8)
             word = loadShort(in, static_cast<size_t>(end - in), m);
         const auto characters = static_cast<unsigned>(__builtin_ctzll(belowRange(word)) / 8);
-        unsigned char last[6];
-        decodeWord<Pack>(word, last);
-        for (unsigned i = 0; i < characters * 6 / 8; ++i)
-            *out++ = last[i];
+        out += decodeWord<Pack>(word, out, characters * 6 / 8);
     }
     *outLength = static_cast<int32_t>(out - start);
 }
 
-using Decoder = void (*)(const char*, unsigned char*, uint32_t, int32_t*);
-
-Decoder chooseDecoder() {
 #if defined(__x86_64__) && !defined(SIXBIT_NO_BMI2)
-    if (cpuHasBmi2())
-        return decode<packBmi2>;
+// Read once at start-up; a call made before then takes the portable path, which gives the same
+// bytes.
+const bool kHasBmi2 = cpuHasBmi2();
 #endif
-    return decode<packPortable>;
-}
 
 } // namespace
 
@@ -174,6 +185,11 @@ void Encode6BitBuf(const unsigned char* in, char* out, uint32_t n, int32_t* outL
 }
 
 void Decode6BitBuf(const char* in, unsigned char* out, uint32_t m, int32_t* outLength) {
-    static const Decoder decoderOfThisCpu = chooseDecoder();
-    decoderOfThisCpu(in, out, m, outLength);
+#if defined(__x86_64__) && !defined(SIXBIT_NO_BMI2)
+    if (kHasBmi2) {
+        decode<packBmi2>(in, out, m, outLength);
+        return;
+    }
+#endif
+    decode<packPortable>(in, out, m, outLength);
 }
