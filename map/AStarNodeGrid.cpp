@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 
 template <class Word> void AStarNodeGrid<Word>::reset(mapData2D* newMap, int newCols, int newRows) {
     map = newMap;
@@ -12,7 +13,11 @@ template <class Word> void AStarNodeGrid<Word>::reset(mapData2D* newMap, int new
         rows = newRows;
         pagesPerRow = (static_cast<size_t>(cols) + kPageMask) >> kPageShift;
         const size_t pageRows = (static_cast<size_t>(rows) + kPageMask) >> kPageShift;
-        directory.assign(pagesPerRow * pageRows, nullptr);
+        directory.reset();
+        directory.reset(static_cast<Page**>(
+            std::calloc(std::max<size_t>(pagesPerRow * pageRows, 1), sizeof(Page*))));
+        if (directory == nullptr)
+            throw std::bad_alloc();
         pagesAttached = 0;
     }
     if (stamp == std::numeric_limits<uint16_t>::max()) {

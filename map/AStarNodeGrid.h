@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -104,8 +105,15 @@ private:
     // Reads the cells of the given blocks of the page of (x, y) that are not ready yet.
     void prepare(Page& page, int x, int y, unsigned blocks);
 
+    struct FreeDirectory {
+        void operator()(Page** entries) const { std::free(entries); }
+    };
+
     mapData2D* map = nullptr;
-    std::vector<Page*> directory;
+    // The page of each page index of the area, null until attached. It comes from calloc, which
+    // leaves a large one to the system to zero as it is touched: a map whose header claims a huge
+    // size costs only the parts of it that a search reaches.
+    std::unique_ptr<Page*[], FreeDirectory> directory;
     std::vector<std::unique_ptr<Page>> pages;
     size_t pagesAttached = 0;
     size_t pagesPerRow = 0;
