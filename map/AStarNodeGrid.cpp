@@ -43,6 +43,14 @@ typename AStarNodeGrid<Word>::Page* AStarNodeGrid<Word>::startPage(size_t index)
     return page;
 }
 
+namespace {
+
+template <class Word> Word nodeOf(bool blocked) {
+    return Word{0} - Word{!blocked}; // kFree or 0
+}
+
+} // namespace
+
 template <class Word> void AStarNodeGrid<Word>::prepare(Page& page, int x, int y, unsigned blocks) {
     const int pageLeft = x & ~kPageMask;
     const int pageTop = y & ~kPageMask;
@@ -50,14 +58,21 @@ template <class Word> void AStarNodeGrid<Word>::prepare(Page& page, int x, int y
         const int block = __builtin_ctz(missing);
         const int left = (block % kBlocksPerSide) << kBlockShift;
         const int top = (block / kBlocksPerSide) << kBlockShift;
-        const int width = std::min(1 << kBlockShift, cols - pageLeft - left);
-        const int height = std::min(1 << kBlockShift, rows - pageTop - top);
+        const int width = std::min(kBlockSide, cols - pageLeft - left);
+        const int height = std::min(kBlockSide, rows - pageTop - top);
         for (int row = top; row < top + height; ++row) {
-            bool blocked[1 << kBlockShift];
+            bool blocked[kBlockSide];
             map->getObstacleRow(pageLeft + left, pageTop + row, width, blocked);
             Word* nodes = page.nodes + (row << kPageShift) + left;
-            for (int column = 0; column < width; ++column)
-                nodes[column] = Word{0} - Word{!blocked[column]}; // kFree or 0
+            // Unrolled for the usual whole row: the loop's own instructions would cost as much.
+            if (width == kBlockSide) {
+#pragma GCC unroll 16
+                for (int column = 0; column < kBlockSide; ++column)
+                    nodes[column] = nodeOf<Word>(blocked[column]);
+            } else {
+                for (int column = 0; column < width; ++column)
+                    nodes[column] = nodeOf<Word>(blocked[column]);
+            }
         }
     }
     page.readyBlocks |= static_cast<uint16_t>(blocks);

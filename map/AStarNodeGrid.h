@@ -60,7 +60,8 @@ private:
     static constexpr size_t kPageNodes = size_t{1} << (2 * kPageShift);
 
     static constexpr int kBlockShift = 4;
-    static constexpr int kBlockMask = (1 << kBlockShift) - 1;
+    static constexpr int kBlockSide = 1 << kBlockShift;
+    static constexpr int kBlockMask = kBlockSide - 1;
     static constexpr int kBlocksPerSide = kPageSide >> kBlockShift;
 
     struct alignas(64) Page {

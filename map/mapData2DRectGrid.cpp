@@ -1,5 +1,33 @@
 #include "mapData2DRectGrid.h"
 
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// The obstacle flags of a byte's two cells, high nibble first, to be copied as one.
+struct CellPair {
+    bool first;
+    bool second;
+};
+static_assert(sizeof(CellPair) == 2, "a pair is copied as two bools");
+
+struct PairTable {
+    CellPair pairs[256];
+};
+
+constexpr PairTable makePairTable(uint8_t highNibbleBit) {
+    PairTable table{};
+    for (unsigned byte = 0; byte < 256; ++byte)
+        table.pairs[byte] = {(byte & highNibbleBit) != 0, (byte & highNibbleBit >> 4) != 0};
+    return table;
+}
+
+} // namespace
+
 mapData2DRectGrid::mapData2DRectGrid(int rows, int cols) : rows(rows), cols(cols) {
     const uint32_t cells = static_cast<uint32_t>(rows) * static_cast<uint32_t>(cols);
     byteLength = static_cast<uint32_t>((uint64_t{cells} + 1) / 2);
@@ -52,15 +80,27 @@ void mapData2DRectGrid::getObstacleRow(int x, int y, int count, bool* blocked) {
     // Every cell of the row has a byte: the bits are read in place, a byte of two cells at a time
     // once the row reaches a high nibble.
     const uint8_t* byte = data.get() + first / 2;
-    int i = 0;
+    bool* cell = blocked;
+    bool* const end = blocked + count;
     if (first % 2 == 1)
-        blocked[i++] = (*byte++ & kObstacleBits >> 4) != 0;
-    for (; i + 1 < count; i += 2, ++byte) {
-        blocked[i] = (*byte & kObstacleBits) != 0;
-        blocked[i + 1] = (*byte & kObstacleBits >> 4) != 0;
+        *cell++ = (*byte++ & kObstacleBits >> 4) != 0;
+#if defined(__SSE2__)
+    // Sixteen cells from eight bytes: both bits of each byte moved down to bit 0 of a byte, then
+    // the two sets of bytes interleaved.
+    static_assert(kObstacleBits == 0x80, "the obstacle bits are bits 7 and 3");
+    const __m128i ones = _mm_set1_epi8(1);
+    for (; end - cell >= 16; cell += 16, byte += 8) {
+        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(byte));
+        const __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 7), ones);
+        const __m128i low = _mm_and_si128(_mm_srli_epi16(bytes, 3), ones);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cell), _mm_unpacklo_epi8(high, low));
     }
-    if (i < count)
-        blocked[i] = (*byte & kObstacleBits) != 0;
+#endif
+    static constexpr PairTable kObstaclePairs = makePairTable(kObstacleBits);
+    for (; end - cell >= 2; cell += 2, ++byte)
+        std::memcpy(cell, &kObstaclePairs.pairs[*byte], sizeof(CellPair));
+    if (cell != end)
+        *cell = (*byte & kObstacleBits) != 0;
 }
 
 int mapData2DRectGrid::isCover(int x, int y) {

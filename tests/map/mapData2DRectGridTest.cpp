@@ -112,16 +112,16 @@ TEST(RectGrid, FilledWithOnesEveryCellIsObstacleAndCover) {
 }
 
 TEST(RectGrid, ObstacleRowsReadLikeTheirCells) {
-    // Seven columns, so that rows start on both nibbles; runs also go past the row's end, past
-    // the bytes and before the first column.
-    mapData2DRectGrid grid = zeroed(5, 7);
+    // 23 columns, so that rows start on both nibbles; runs are long enough to be read sixteen
+    // cells at a time and also go past the row's end, past the bytes and before the first column.
+    mapData2DRectGrid grid = zeroed(5, 23);
     std::mt19937 random(7);
     for (uint32_t i = 0; i < grid.getByteLength(); ++i)
         grid.getData()[i] = static_cast<uint8_t>(random());
     for (int y = -1; y <= 5; ++y) {
-        for (int x = -2; x <= 9; ++x) {
-            for (int count = 0; count <= 10; ++count) {
-                bool blocked[10];
+        for (int x = -2; x <= 25; ++x) {
+            for (int count = 0; count <= 40; ++count) {
+                bool blocked[40];
                 grid.getObstacleRow(x, y, count, blocked);
                 for (int i = 0; i < count; ++i)
                     ASSERT_EQ(blocked[i], grid.isObstacle(x + i, y) != 0)
