@@ -35,7 +35,9 @@ mapData2DRectGrid::mapData2DRectGrid(int rows, int cols) : rows(rows), cols(cols
         data = std::make_unique<uint8_t[]>(byteLength);
 }
 
-int64_t mapData2DRectGrid::indexOf(int x, int y) const {
+// Declared inline: in position-independent code the compiler calls a function that could be
+// replaced at load time rather than inline it, and a row read calls this once per row.
+inline int64_t mapData2DRectGrid::indexOf(int x, int y) const {
     if (x < 0 || y < 0)
         return -1;
     // 64 bits, so that a large row cannot wrap round onto a cell of the grid.
