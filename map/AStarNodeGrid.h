@@ -33,15 +33,11 @@ public:
     // the same page made ready.
     Word& reached(int x, int y) {
         Page& page = *directory[pageIndex(x, y)];
-        const int column = x & kPageMask;
-        const int row = y & kPageMask;
-        // Inside its block, a cell's neighbours share its block, which is ready.
-        if (static_cast<unsigned>((column & kBlockMask) - 1) >= kBlockMask - 1 ||
-            static_cast<unsigned>((row & kBlockMask) - 1) >= kBlockMask - 1) {
-            const unsigned around = blocksAround(column, row);
-            if ((page.readyBlocks & around) != around)
-                prepare(page, x, y, around);
-        }
+        // Looked up for every cell rather than only for those on a block's edge: which cells
+        // are on an edge is hard to predict.
+        const unsigned around = blocksAround(x & kPageMask, y & kPageMask);
+        if ((page.readyBlocks & around) != around)
+            prepare(page, x, y, around);
         return page.nodes[offsetOf(x, y)];
     }
 
@@ -61,7 +57,6 @@ private:
 
     static constexpr int kBlockShift = 4;
     static constexpr int kBlockSide = 1 << kBlockShift;
-    static constexpr int kBlockMask = kBlockSide - 1;
     static constexpr int kBlocksPerSide = kPageSide >> kBlockShift;
 
     struct alignas(64) Page {
@@ -81,17 +76,28 @@ private:
     static unsigned blockBit(int column, int row) {
         return 1u << ((row >> kBlockShift) * kBlocksPerSide + (column >> kBlockShift));
     }
-    // The bits of the blocks that hold a cell of the page and its neighbours in the page.
+    // The blocks that hold a cell of the page and its neighbours in the page: by column, a bit
+    // per block column; by row, a bit at the first bit of each block row. As a column's bits stay
+    // below the next row's, their product sets the bit of every block of both.
+    struct AroundTables {
+        uint8_t columns[kPageSide];
+        uint16_t rows[kPageSide];
+    };
+    static constexpr AroundTables makeAroundTables() {
+        AroundTables tables{};
+        for (int index = 0; index < kPageSide; ++index) {
+            const int first = (index > 0 ? index - 1 : 0) >> kBlockShift;
+            const int last = (index < kPageMask ? index + 1 : kPageMask) >> kBlockShift;
+            for (int block = first; block <= last; ++block) {
+                tables.columns[index] |= static_cast<uint8_t>(1u << block);
+                tables.rows[index] |= static_cast<uint16_t>(1u << (block * kBlocksPerSide));
+            }
+        }
+        return tables;
+    }
+    static constexpr AroundTables kAround = makeAroundTables();
     static unsigned blocksAround(int column, int row) {
-        const int left = (column > 0 ? column - 1 : 0) >> kBlockShift;
-        const int right = (column < kPageMask ? column + 1 : kPageMask) >> kBlockShift;
-        const int top = (row > 0 ? row - 1 : 0) >> kBlockShift;
-        const int bottom = (row < kPageMask ? row + 1 : kPageMask) >> kBlockShift;
-        const unsigned blockColumns = (2u << right) - (1u << left);
-        unsigned blocks = 0;
-        for (int blockRow = top; blockRow <= bottom; ++blockRow)
-            blocks |= blockColumns << (blockRow * kBlocksPerSide);
-        return blocks;
+        return unsigned{kAround.columns[column]} * kAround.rows[row];
     }
 
     Page& pageOf(int x, int y) {
