@@ -43,16 +43,19 @@ public:
         // them.
         size_t hole = 0;
         for (size_t first = 1; first < size; first = kArity * hole + 1) {
+            // The smaller child of each pair, then the smaller of the two, chosen without
+            // branches: which is smaller is a coin toss.
             const Key* children = &keys[first];
-            Key left = children[0];
-            size_t leftIndex = 0;
-            pickSmaller(left, leftIndex, children[1], 1);
-            Key right = children[2];
-            size_t rightIndex = 2;
-            pickSmaller(right, rightIndex, children[3], 3);
-            pickSmaller(left, leftIndex, right, rightIndex);
-            place(hole, left);
-            hole = first + leftIndex;
+            const bool secondOfLeft = children[1] < children[0];
+            const Key left = secondOfLeft ? children[1] : children[0];
+            const bool secondOfRight = children[3] < children[2];
+            const Key right = secondOfRight ? children[3] : children[2];
+            const bool rightPair = right < left;
+            place(hole, rightPair ? right : left);
+            // The index in the pair chosen, by bit operations: written as a choice, it could
+            // become a branch.
+            const size_t second = secondOfLeft ^ ((secondOfLeft ^ secondOfRight) & rightPair);
+            hole = first + 2 * size_t{rightPair} + second;
         }
         rise(hole, moving);
         return top;
@@ -63,13 +66,6 @@ private:
     // Past every key that a search makes.
     static constexpr Key kLast = ~Key{0};
 
-    // The smaller of two keys and its index, chosen without a branch: which is smaller is a coin
-    // toss.
-    static void pickSmaller(Key& key, size_t& index, Key other, size_t otherIndex) {
-        const bool right = other < key;
-        key = right ? other : key;
-        index ^= (index ^ otherIndex) & (0 - static_cast<size_t>(right));
-    }
     size_t idOf(Key key) const { return static_cast<size_t>(key >> idShift & idMask); }
     void place(size_t index, Key key) {
         keys[index] = key;
