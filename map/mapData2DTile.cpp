@@ -96,21 +96,34 @@ int mapData2DTile::isObstacle(int x, int y) {
 }
 
 void mapData2DTile::getObstacleRow(int x, int y, int count, bool* blocked) {
-    std::fill(blocked, blocked + std::max(count, 0), true);
     const int rows = getMapDataRows();
-    if (y < 0 || y >= rows || count <= 0)
-        return;
+    // The cells of the run that the file holds are [readFrom, readTo); the others block.
+    const int64_t cells = std::max(count, 0);
+    int64_t readFrom = cells;
+    int64_t readTo = cells;
     // Cells lie column by column: along a row, each is a whole column after the one before, and
     // a short file ends the row early.
     const uint64_t size = cellSize();
     const uint64_t stride = static_cast<uint64_t>(rows) * size;
-    const uint64_t bytes = data.getSize();
-    const int64_t first = std::max<int64_t>(x, 0);
-    const int64_t last = std::min<int64_t>(int64_t{x} + count, getMapDataCols());
-    uint64_t offset = kHeaderSize + (static_cast<uint64_t>(first) * rows + y) * size;
-    for (int64_t column = first; column < last && offset + size <= bytes;
-         ++column, offset += stride)
-        blocked[column - x] = blocks(*reinterpret_cast<const TileInfo*>(header + offset));
+    uint64_t offset = 0;
+    if (y >= 0 && y < rows && count > 0) {
+        const int64_t first = std::max<int64_t>(x, 0);
+        offset = kHeaderSize + (static_cast<uint64_t>(first) * rows + y) * size;
+        const uint64_t bytes = data.getSize();
+        // The columns from the first whose cell the file holds whole.
+        const int64_t held =
+            offset + size <= bytes ? static_cast<int64_t>((bytes - offset - size) / stride) + 1 : 0;
+        const int64_t last =
+            std::min({int64_t{x} + count, int64_t{getMapDataCols()}, first + held});
+        if (first < last) {
+            readFrom = first - x;
+            readTo = last - x;
+        }
+    }
+    std::fill(blocked, blocked + readFrom, true);
+    for (int64_t i = readFrom; i < readTo; ++i, offset += stride)
+        blocked[i] = blocks(*reinterpret_cast<const TileInfo*>(header + offset));
+    std::fill(blocked + readTo, blocked + cells, true);
 }
 
 uint8_t mapData2DTile::GetTilesArea(const TileInfo* cell) const {
