@@ -52,6 +52,20 @@ uint32_t cellOf(int x, int y) {
     return static_cast<uint32_t>(y) << 16 | static_cast<uint16_t>(x);
 }
 
+// What a step adds to a cell, wrapping round: both coordinates of a neighbour stay within 16 bits,
+// so that no carry crosses from x to y.
+struct CellSteps {
+    uint32_t add[kStepCount];
+};
+constexpr CellSteps makeCellSteps() {
+    CellSteps steps{};
+    for (int index = 0; index < kStepCount; ++index)
+        steps.add[index] = static_cast<uint32_t>(kSteps[index].dy) * 65536u +
+                           static_cast<uint32_t>(kSteps[index].dx);
+    return steps;
+}
+constexpr CellSteps kCellSteps = makeCellSteps();
+
 uint64_t cellsOf(const AStarRequest& request) {
     return static_cast<uint64_t>(request.cols) * static_cast<uint64_t>(request.rows);
 }
@@ -170,16 +184,16 @@ __attribute__((always_inline)) inline void AStarSearch<Word>::expand(int x, int 
     }
     // A key's order in place.
     const Word orderBits = belowF & ~Word{kStepMask};
+    const uint32_t here = cellOf(x, y);
     // The smallest key opened here, not pushed yet, and its cell.
     Word smallestFresh = 0;
     uint32_t smallestCell = 0;
     for (; cheaper != 0; cheaper &= cheaper - 1) {
         const int index = __builtin_ctz(cheaper);
-        const Step& step = kSteps[index];
         Word& node = *around[index];
         const bool fresh = node == Grid::kFree;
         Word order = node & orderBits;
-        const uint32_t cell = cellOf(x + step.dx, y + step.dy);
+        const uint32_t cell = here + kCellSteps.add[index];
         if (fresh) {
             order = Word{cellOfOrder.size()} << kStepBits;
             cellOfOrder.push_back(cell);
