@@ -13,7 +13,7 @@ public:
     // Empties the queue for keys whose ids lie in idBits bits from bit idShift up.
     void clear(int newIdShift, int idBits) {
         count = 0;
-        idShift = newIdShift;
+        idShift = static_cast<uint16_t>(newIdShift);
         idMask = (Key{1} << idBits) - 1;
     }
     bool empty() const { return count == 0; }
@@ -89,6 +89,8 @@ private:
     std::vector<Key> keys;
     std::vector<uint32_t> places; // by id, the index of its key
     size_t count = 0;
-    int idShift = 0;
+    // Not an int, which the compiler would read again after each store to places: an unsigned int
+    // may change an int.
+    uint16_t idShift = 0;
     Key idMask = 0;
 };
