@@ -22,14 +22,18 @@ constexpr int kStepCount = static_cast<int>(std::size(kSteps));
 constexpr int kStepBits = 3;
 constexpr uint32_t kStepMask = (1 << kStepBits) - 1;
 
-// Calls visit(step, index) for every step, unrolled, so that each call sees its step's constants;
-// forced inline, as the compiler would otherwise keep it out of a large caller.
+// Calls visit(step, index) for every step from the last to the first, unrolled, so that each call
+// sees its step's constants; forced inline, as the compiler would otherwise keep it out of a large
+// caller.
 template <class Visit, size_t... Index>
-__attribute__((always_inline)) inline void forEachStep(Visit visit, std::index_sequence<Index...>) {
-    (visit(kSteps[Index], static_cast<int>(Index)), ...);
+__attribute__((always_inline)) inline void forEachStepBackwards(Visit visit,
+                                                                std::index_sequence<Index...>) {
+    constexpr int kLast = kStepCount - 1;
+    (visit(kSteps[kLast - Index], kLast - static_cast<int>(Index)), ...);
 }
-template <class Visit> __attribute__((always_inline)) inline void forEachStep(Visit visit) {
-    forEachStep(visit, std::make_index_sequence<kStepCount>());
+template <class Visit>
+__attribute__((always_inline)) inline void forEachStepBackwards(Visit visit) {
+    forEachStepBackwards(visit, std::make_index_sequence<kStepCount>());
 }
 
 // A step's cost and the part of the change in estimate that does not depend on the goal.
@@ -161,17 +165,20 @@ __attribute__((always_inline)) inline void AStarSearch<Word>::expand(int x, int 
     Word* around[kStepCount];
     Word keys[kStepCount];
     unsigned cheaper = 0;
-    auto test = [&](Word& node, const Step& step, int index) {
+    auto cheaperWay = [&](Word& node, const Step& step, int index) {
         around[index] = &node;
         keys[index] = (step.cost == kSteps[0].cost ? straight : diagonal) - step.dx * toEndX -
                       step.dy * toEndY;
-        cheaper |= unsigned{keys[index] < node} << index;
+        return unsigned{keys[index] < node};
     };
     // Most cells are inside the area and their page: their neighbours are found without checks.
+    // Their bits go in from the last step's down, each doubling the ones before, which takes
+    // fewer instructions than shifting each bit to its place.
     if (center != nullptr && Grid::neighboursSharePage(x, y) && x + 1 < request.cols &&
         y + 1 < request.rows) {
-        forEachStep([&](const Step& step, int index) {
-            test(Grid::neighbour(*center, step.dx, step.dy), step, index);
+        forEachStepBackwards([&](const Step& step, int index) {
+            cheaper =
+                2 * cheaper + cheaperWay(Grid::neighbour(*center, step.dx, step.dy), step, index);
         });
     } else {
         for (int index = 0; index < kStepCount; ++index) {
@@ -179,7 +186,7 @@ __attribute__((always_inline)) inline void AStarSearch<Word>::expand(int x, int 
             const int nx = x + step.dx;
             const int ny = y + step.dy;
             if (inside(nx, ny, request.cols, request.rows))
-                test(nodes.at(nx, ny), step, index);
+                cheaper |= cheaperWay(nodes.at(nx, ny), step, index) << index;
         }
     }
     // A key's order in place.
