@@ -13,6 +13,7 @@ template <class Word> void AStarNodeGrid<Word>::reset(mapData2D* newMap, int new
         rows = newRows;
         pagesPerRow = (static_cast<size_t>(cols) + kPageMask) >> kPageShift;
         const size_t pageRows = (static_cast<size_t>(rows) + kPageMask) >> kPageShift;
+        // The old directory goes first, so that two large ones are never held at once.
         directory.reset();
         directory.reset(static_cast<Page**>(
             std::calloc(std::max<size_t>(pagesPerRow * pageRows, 1), sizeof(Page*))));
