@@ -131,8 +131,11 @@ inline unsigned decodeWord(uint64_t word, unsigned char* out, unsigned count) {
     }
 }
 
+// Kept out of line, one function per path: inlined into one caller, the BMI2 path would save and
+// restore the registers that the portable one's constants need, a tenth of a short frame's time.
 template <uint64_t (*Pack)(uint64_t)>
-void decode(const char* in, unsigned char* out, uint32_t m, int32_t* outLength) {
+__attribute__((noinline)) void decode(const char* in, unsigned char* out, uint32_t m,
+                                      int32_t* outLength) {
     unsigned char* const start = out;
     const char* const end = in + m;
     uint64_t word;
