@@ -476,17 +476,23 @@ TEST(ExampleRunner, ChecksItsArgumentsBeforeItTouchesAnything) {
     }
 }
 
-// With a stand-in client that ends at once: the runner replaces the folders it made on an
-// earlier run, and stops without removing anything when one of their names holds a folder it
-// did not make.
+// A program of the example replaced by a shell script.
+void standIn(const testsupport::TempDir& programs, const std::string& name,
+             const std::string& script) {
+    programs.write(name, "#!/bin/sh\n" + script + "\n");
+    std::filesystem::permissions(programs.path() + name, std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+}
+
+// With stand-ins for the example's programs (peers that only say where they listen, a client
+// that ends at once): the runner replaces the folders it made on an earlier run, and stops
+// without removing anything when one of their names holds a folder it did not make.
 TEST(ExampleRunner, RemovesOnlyTheFoldersItMade) {
     testsupport::TempDir programs;
-    for (const char* tool : {"example_data", "example_http", "example_peer"})
-        std::filesystem::create_symlink(std::string(EXAMPLE_PROGRAMS) + "/" + tool,
-                                        programs.path() + tool);
-    programs.write("client", "#!/bin/sh\nexit 0\n");
-    std::filesystem::permissions(programs.path() + "client", std::filesystem::perms::owner_exec,
-                                 std::filesystem::perm_options::add);
+    standIn(programs, "example_data", "mkdir -p \"$1\" \"$2\"");
+    standIn(programs, "example_http", "echo http://127.0.0.1:9/ > \"$2\"; exec sleep 60");
+    standIn(programs, "example_peer", "echo 9 > \"$1\"; exec sleep 60");
+    standIn(programs, "client", "exit 0");
 
     testsupport::TempDir folder;
     ASSERT_EQ(runRunner(programs.path() + " " + folder.path()).status, 0);
