@@ -69,19 +69,18 @@ void Text::setTextColor(const Color4B& color) {
     }
 }
 
-void Text::clearGlyphs() {
+void Text::layOut() {
     _container->removeAllChildren();
     _glyphs.clear();
-    if (_atlas != nullptr)
-        FontAtlasCache::releaseFontAtlas(_atlas);
+    // The old atlas goes only after the new one is taken: for the same face, it is the same
+    // atlas, which is then not made again.
+    FontAtlas* previous = _atlas;
     _atlas = nullptr;
-}
-
-void Text::layOut() {
-    clearGlyphs();
     std::u32string text;
     if (_fontSize > 0 && StringUtils::UTF8ToUTF32(_text, text) && !text.empty())
         _atlas = acquireTextAtlas(_fontName, _fontSize);
+    if (previous != nullptr)
+        FontAtlasCache::releaseFontAtlas(previous);
     if (_atlas == nullptr) {
         setContentSize(Size::ZERO);
         return;

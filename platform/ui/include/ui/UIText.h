@@ -41,7 +41,6 @@ protected:
 
 private:
     void layOut();
-    void clearGlyphs();
 
     std::string _text;
     std::string _fontName;
