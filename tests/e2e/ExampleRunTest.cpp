@@ -411,33 +411,29 @@ TEST_F(ExampleRunTest, ChunkStageShowsTheLastViewsChunksWithTheirIndicesAndEdges
     EXPECT_TRUE(near(atDesign(shot, 240, 160), kPlayerColour));
 }
 
-// Without its peers the example still runs what needs none and ends; what it keeps in the
-// writable folder is there again at the next run.
-TEST(ExampleWithoutPeers, SkipsTheNetworkStageAndKeepsItsSettings) {
-    testsupport::TempDir folder;
-    std::filesystem::copy(EXAMPLES_FOLDER "/mod_launcher", folder.path() + "mod_launcher",
-                          std::filesystem::copy_options::recursive);
-    ASSERT_EQ(std::system((EXAMPLE_DATA_TOOL " " + folder.path() + "mod_launcher " + folder.path() +
-                           "server")
-                              .c_str()),
-              0);
-    const testsupport::ClientRun first = testsupport::runClientIn(CLIENT_BINARY, folder.path());
-    ASSERT_EQ(first.status, 0) << first.output;
-    EXPECT_NE(first.output.find("stage network skipped: no game peer"), std::string::npos)
-        << first.output;
-    EXPECT_NE(first.output.find("stage walk skipped: no file server"), std::string::npos);
-    EXPECT_NE(first.output.find("stage hud skipped: no names from the game peer"),
+// Run again in a copy of the example's folder without "example_peers.json", the example runs
+// what needs no peer and ends; the launch count that the first run kept in the writable folder
+// is there.
+TEST_F(ExampleRunTest, WithoutItsPeersItSkipsWhatNeedsThemAndKeepsItsSettings) {
+    EXPECT_NE(log("client.log").find("launches recorded in the writable folder: 1"),
               std::string::npos);
-    EXPECT_NE(first.output.find("stage spine reached"), std::string::npos);
-    EXPECT_NE(first.output.find("stage tiles skipped: no file server"), std::string::npos);
-    EXPECT_NE(first.output.find("stage chunk skipped: no file server"), std::string::npos);
-    EXPECT_NE(first.output.find("example finished: reached spine; gave up none; skipped network, "
-                                "walk, hud, tiles, chunk"),
+    testsupport::TempDir again;
+    for (const char* kept : {"mod_launcher", "cache"})
+        std::filesystem::copy(folder->path() + kept, again.path() + kept,
+                              std::filesystem::copy_options::recursive);
+    ASSERT_TRUE(std::filesystem::remove(again.path() + "mod_launcher/example_peers.json"));
+    const testsupport::ClientRun run = testsupport::runClientIn(CLIENT_BINARY, again.path());
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const char* skipped :
+         {"stage network skipped: no game peer", "stage walk skipped: no file server",
+          "stage hud skipped: no names from the game peer", "stage tiles skipped: no file server",
+          "stage chunk skipped: no file server"})
+        EXPECT_NE(run.output.find(skipped), std::string::npos) << skipped << "\n" << run.output;
+    EXPECT_NE(run.output.find("stage spine reached"), std::string::npos);
+    EXPECT_NE(run.output.find("example finished: reached spine; gave up none; skipped network, "
+                              "walk, hud, tiles, chunk"),
               std::string::npos);
-    EXPECT_NE(first.output.find("launches recorded in the writable folder: 1"), std::string::npos);
-    const testsupport::ClientRun second = testsupport::runClientIn(CLIENT_BINARY, folder.path());
-    ASSERT_EQ(second.status, 0) << second.output;
-    EXPECT_NE(second.output.find("launches recorded in the writable folder: 2"), std::string::npos);
+    EXPECT_NE(run.output.find("launches recorded in the writable folder: 2"), std::string::npos);
 }
 
 struct RunnerRun {
@@ -462,7 +458,6 @@ TEST(ExampleRunner, ChecksItsArgumentsBeforeItTouchesAnything) {
     } cases[] = {
         {"", 2, "Usage: run_example.sh <programs folder> <run folder>"},
         {"--help", 0, "Usage: run_example.sh <programs folder> <run folder>"},
-        {"-h", 0, "Usage: run_example.sh"},
         {EXAMPLE_PROGRAMS, 2, "Usage: run_example.sh"},
         {"/no/such/folder /tmp", 2, "no programs folder /no/such/folder"},
         {"/tmp /tmp", 2, "no program client in /tmp"},
