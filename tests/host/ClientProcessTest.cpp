@@ -45,15 +45,18 @@ TEST(ClientProcess, AMainScriptThatCannotRunEndsAHeadlessClientWithOne) {
     testsupport::TempDir syntax;
     testsupport::TempDir raising;
     const Case cases[] = {
-        {"missing", nullptr,
+        {"missing",
+         nullptr,
          {"looked for scripts/main.lua (then .luac, then no extension) in " + missing.path() +
               "cache/mod_launcher/ and " + missing.path() + "mod_launcher/ (resource root " +
               missing.path() + ")",
           "scripts/main.lua is missing"}},
-        {"syntax error", "local ok = 1\nlocal = 2\n",
+        {"syntax error",
+         "local ok = 1\nlocal = 2\n",
          {"load \"" + syntax.path() + "mod_launcher/scripts/main.lua\": ",
           "]:2: '<name>' expected near '='", "scripts/main.lua did not load"}},
-        {"raises", "local ok = 1\nerror('main failed')\n",
+        {"raises",
+         "local ok = 1\nerror('main failed')\n",
          {"]:2: main failed", "scripts/main.lua raised an error"}},
     };
     const testsupport::TempDir* folders[] = {&missing, &syntax, &raising};

@@ -64,6 +64,7 @@ TEST(ScriptHost, MainScriptIsFoundThroughTheSearchPathsInOrder) {
 TEST(ScriptHost, MainScriptFallsBackToLuacThenTheBareName) {
     {
         HostHarness host;
+        host.root().remove("mod_launcher/scripts/main.lua");
         host.writeLauncherFile("scripts/main.luac", "from = 'luac'");
         host.writeLauncherFile("scripts/main", "from = 'bare'");
         host.launch();
@@ -71,6 +72,7 @@ TEST(ScriptHost, MainScriptFallsBackToLuacThenTheBareName) {
     }
     {
         HostHarness host;
+        host.root().remove("mod_launcher/scripts/main.lua");
         host.writeLauncherFile("scripts/main", "from = 'bare'");
         host.launch();
         EXPECT_EQ(host.runLua("return from").values, values({"bare"}));
@@ -93,6 +95,7 @@ TEST(ScriptHost, KeySignPairsAreInPlaceBeforeTheMainScriptRuns) {
 TEST(ScriptHost, AMissingOrFailingMainScriptEndsAClientWithoutAWindow) {
     {
         HostHarness host;
+        host.root().remove("mod_launcher/scripts/main.lua");
         host.launch();
         EXPECT_EQ(host.runLua("return type(LuaBridgeCtl)").values, values({"table"}));
         EXPECT_TRUE(Director::getInstance()->isEnding());
@@ -107,7 +110,6 @@ TEST(ScriptHost, AMissingOrFailingMainScriptEndsAClientWithoutAWindow) {
 
 TEST(ScriptHost, AMainScriptThatRunsLeavesTheClientRunning) {
     HostHarness host;
-    host.writeLauncherFile("scripts/main.lua", "return false");
     host.launch();
     EXPECT_FALSE(Director::getInstance()->isEnding());
 }
@@ -117,6 +119,7 @@ TEST(ScriptHost, AMainScriptThatRunsLeavesTheClientRunning) {
 // candidates) says nothing.
 TEST(ScriptHost, AMissingMainScriptIsLoggedAndOptionalFilesAreNot) {
     HostHarness host;
+    host.root().remove("mod_launcher/scripts/main.lua");
     host.launch();
     host.runLua("pcall(require, 'nowhere')");
     const std::string root = host.root().path();

@@ -29,7 +29,8 @@ std::vector<std::string> headlessEnvironment() {
 }
 
 int remainingMilliseconds(clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 } // namespace
