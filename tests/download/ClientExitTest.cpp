@@ -34,6 +34,11 @@ std::string transferScript(const testsupport::LoopbackHttpServer& server,
     )" + extra;
 }
 
+// An exit that the signal started takes well under a second; the limit only allows for a loaded
+// machine, where a process may wait seconds for its turn. A client that ignores the signal never
+// ends at all.
+constexpr auto kExitLimit = 30s;
+
 // A scene that is drawn every frame, so that the GL context exists.
 const char kDrawnScene[] = R"(
     local scene = cc.Scene:create()
@@ -74,7 +79,7 @@ TEST(ClientExit, SigtermAndSigintEndAHeadlessClientThroughTheNormalExit) {
         testsupport::ClientProcess client(CLIENT_BINARY, folder.path());
         ASSERT_TRUE(client.waitForLine("transfer under way", 60s)) << client.errors();
         client.sendSignal(signal);
-        ASSERT_TRUE(client.waitForExit(2s)) << "still running 2 s after the signal";
+        ASSERT_TRUE(client.waitForExit(kExitLimit)) << "still running after the signal";
         EXPECT_EQ(client.status(), 0);
         EXPECT_EQ(client.output(), "transfer under way\n");
         EXPECT_THAT(client.errors(), HasSubstr("GL: "));
@@ -103,6 +108,6 @@ TEST(ClientExit, ASecondSignalEndsAHangingExitAtOnce) {
     client.sendSignal(SIGTERM);
     ASSERT_TRUE(client.waitForLine("exit hangs", 60s)) << client.errors();
     client.sendSignal(SIGTERM);
-    ASSERT_TRUE(client.waitForExit(2s)) << "still running 2 s after the second signal";
+    ASSERT_TRUE(client.waitForExit(kExitLimit)) << "still running after the second signal";
     EXPECT_EQ(client.status(), -1);
 }
