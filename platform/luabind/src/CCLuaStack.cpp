@@ -148,8 +148,9 @@ LuaStack::ScriptOutcome LuaStack::runScriptFile(const char* filename, int& resul
     if (fullPath.empty())
         return ScriptOutcome::MISSING;
     Data data = files->getDataFromFile(fullPath, 0);
+    // An empty file is an empty chunk: nothing runs, and nothing failed.
     if (data.isNull())
-        return ScriptOutcome::NOT_LOADED;
+        return files->getFileSize(fullPath) == 0 ? ScriptOutcome::RAN : ScriptOutcome::NOT_LOADED;
     if (luaLoadBuffer(_state, reinterpret_cast<const char*>(data.getBytes()),
                       static_cast<int>(data.getSize()), fullPath.c_str()) != 0) {
         lua_pop(_state, 1);
