@@ -166,8 +166,8 @@ TEST_F(TileLuaApiTest, HandlesOnMapDataTheSceneDestroyedReachNothing) {
         "scene:UnloadAll()",
         "scene:Cleanup()",
         "scene:LoadMap('field', '', '')",
-        "local newer = mapData2DTile:Create() newer:LoadData('maps/town.map') "
-        "scene:LoadMapDataCompleted('town', newer)",
+        ("local newer = mapData2DTile:Create() newer:LoadData('maps/town.map') "
+         "scene:LoadMapDataCompleted('town', newer)"),
     };
     for (const char* way : ways) {
         run("scene:Cleanup() scene:LoadMap('town', 'maps/town.map', '') "
