@@ -144,6 +144,7 @@ void Director::reset() {
     }
     _actionManager->removeAllActions();
     _scheduler->unscheduleAll();
+    _scheduler->setTimeScale(1.0f);
     _scheduler->scheduleUpdate(_actionManager, [this](float dt) { _actionManager->update(dt); });
     _eventDispatcher->removeAllEventListeners();
     _textureCache->unbindAllImageAsync();
