@@ -1,3 +1,4 @@
+#include "RecordingBackend.h"
 #include "cocos2d.h"
 
 #include <gtest/gtest.h>
@@ -7,21 +8,6 @@
 using namespace cocos2d;
 
 namespace {
-
-// Keeps what the renderer hands over.
-class RecordingBackend : public RenderBackend {
-public:
-    void drawBatches(const Mat4&, const V3F_C4B_T2F* vertices, size_t vertexCount,
-                     const uint16_t* indices, size_t indexCount, const Renderer::Batch* batches,
-                     size_t batchCount) override {
-        this->vertices.assign(vertices, vertices + vertexCount);
-        this->indices.assign(indices, indices + indexCount);
-        this->batches.assign(batches, batches + batchCount);
-    }
-    std::vector<V3F_C4B_T2F> vertices;
-    std::vector<uint16_t> indices;
-    std::vector<Renderer::Batch> batches;
-};
 
 V3F_C4B_T2F_Quad unitQuad() {
     V3F_C4B_T2F_Quad quad{};
