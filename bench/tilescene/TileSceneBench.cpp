@@ -262,17 +262,25 @@ template <class Scene> FrameStats walkFrames(benchmark::State& state, float spee
     return stats;
 }
 
+// The tile scene's walk at speed against the literal one recorded under reference: at least
+// 4x faster, a mean of at most meanLimit and, when p99Limit is given, a p99 of at most that.
+void judgedWalk(benchmark::State& state, float speed, const char* reference, double meanLimit,
+                double p99Limit = 0) {
+    const FrameStats stats = walkFrames<TileScene>(state, speed);
+    Goals goals;
+    goals.fasterThan(state, reference, stats.mean(), 4);
+    goals.atMost("mean", stats.mean(), meanLimit, "us");
+    if (p99Limit > 0)
+        goals.atMost("p99", stats.p99(), p99Limit, "us");
+    goals.label(state);
+}
+
 // B1: 240 px/s at 60 frames per second.
 void BM_Walk240_Literal(benchmark::State& state) {
     Goals::recordReference("literal_walk", walkFrames<LiteralScene>(state, 4).mean());
 }
 void BM_Walk240(benchmark::State& state) {
-    const FrameStats stats = walkFrames<TileScene>(state, 4);
-    Goals goals;
-    goals.fasterThan(state, "literal_walk", stats.mean(), 4);
-    goals.atMost("mean", stats.mean(), 10, "us");
-    goals.atMost("p99", stats.p99(), 100, "us");
-    goals.label(state);
+    judgedWalk(state, 4, "literal_walk", 10, 100);
 }
 
 // B2: one cell per frame.
@@ -280,11 +288,7 @@ void BM_OneCellPerFrame_Literal(benchmark::State& state) {
     Goals::recordReference("literal_cell", walkFrames<LiteralScene>(state, 48).mean());
 }
 void BM_OneCellPerFrame(benchmark::State& state) {
-    const FrameStats stats = walkFrames<TileScene>(state, 48);
-    Goals goals;
-    goals.fasterThan(state, "literal_cell", stats.mean(), 4);
-    goals.atMost("mean", stats.mean(), 60, "us");
-    goals.label(state);
+    judgedWalk(state, 48, "literal_cell", 60);
 }
 
 // Not a tile scene cost: the engine's visit, child sort and batching of the view's sprites.

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -45,7 +44,11 @@ public:
             if (open.texture == texture && open.programState == programState &&
                 open.blendFunc == blendFunc && used + 4 <= kMaxBatchVertices &&
                 _vertexCount + 4 <= _vertices.size() && _indexCount + 6 <= _indices.size()) {
-                std::memcpy(static_cast<void*>(&_vertices[_vertexCount]), &quad, sizeof quad);
+                V3F_C4B_T2F* out = &_vertices[_vertexCount];
+                out[0] = quad.tl;
+                out[1] = quad.bl;
+                out[2] = quad.tr;
+                out[3] = quad.br;
                 writeQuadIndices(&_indices[_indexCount], static_cast<uint16_t>(used));
                 open.indexCount += 6;
                 _vertexCount += 4;
