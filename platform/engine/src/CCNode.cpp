@@ -75,9 +75,13 @@ void Node::addChild(Node* child, int localZOrder, int tag) {
     // between visits; each hole was paid for by its removal.
     if (_childHoles > _children.size() / 2)
         compactChildren();
+    // A child that sorts after the last one keeps a sorted list sorted: HUD text and tile
+    // streaming append thousands of children a frame, and should not sort them all again.
+    if (!_children.empty() &&
+        (_children.back() == nullptr || _children.back()->_localZOrder > localZOrder))
+        _reorderChildDirty = true;
     child->_childSlot = _children.size();
     _children.push_back(child);
-    _reorderChildDirty = true;
     if (_running)
         child->onEnter();
 }
