@@ -379,10 +379,21 @@ void Node::sortAllChildren() {
     compactChildren();
     if (!_reorderChildDirty)
         return;
-    std::sort(_children.begin(), _children.end(), [](const Node* a, const Node* b) {
+    const auto drawnBefore = [](const Node* a, const Node* b) {
         return a->_localZOrder < b->_localZOrder ||
                (a->_localZOrder == b->_localZOrder && a->_orderOfArrival < b->_orderOfArrival);
-    });
+    };
+    // Between visits most of the list stays sorted and only the children added or moved since
+    // come out of order: the tail from the first of them is sorted alone and merged back in
+    // linear time, through a buffer kept at its high-water mark (nodes live on the main thread).
+    const auto tail = std::is_sorted_until(_children.begin(), _children.end(), drawnBefore);
+    if (tail != _children.end()) {
+        std::sort(tail, _children.end(), drawnBefore);
+        static std::vector<Node*> merged;
+        merged.resize(_children.size());
+        std::merge(_children.begin(), tail, tail, _children.end(), merged.begin(), drawnBefore);
+        std::copy(merged.begin(), merged.end(), _children.begin());
+    }
     for (size_t i = 0; i < _children.size(); ++i)
         _children[i]->_childSlot = i;
     _reorderChildDirty = false;
