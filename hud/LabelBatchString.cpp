@@ -34,9 +34,8 @@ void LabelBatchString::setString(const std::string& text) {
     if (text == _utf8 || _owner == nullptr)
         return;
     _utf8 = text;
-    std::u32string utf32;
-    if (StringUtils::UTF8ToUTF32(text, utf32))
-        _utf32.swap(utf32);
+    // Left as it was when the text is not UTF-8.
+    StringUtils::UTF8ToUTF32(text, _utf32);
     rebuildGlyphs();
     updateAlignmentOffset();
 }

@@ -1,40 +1,27 @@
 // CPU cost of HUD text per frame: applying the strings' changes, visiting the glyphs and
-// batching them (null render backend). Each workload runs beside the naive rebuild that takes
-// every old glyph off the node one child at a time.
+// batching them (null render backend). Each workload runs after the naive rebuild that takes
+// every old glyph off the node one child at a time, and its label says how it stands against
+// its goals. Last, the cost of destroying a node, by its number of glyphs.
+#include "AllocationCounter.h"
 #include "Fonts.h"
+#include "Goals.h"
 #include "LabelBatchNode.h"
 #include "LabelBatchString.h"
+#include "ThreadCpuClock.h"
 #include "cocos2d.h"
 
 #include <benchmark/benchmark.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
 using namespace cocos2d;
 
 namespace {
-std::atomic<long> s_allocations{0};
 long s_glyphLoads = 0;
 } // namespace
-
-void* operator new(std::size_t size) {
-    s_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size))
-        return memory;
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept {
-    std::free(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
 
 extern "C" FT_Error __real_FT_Load_Glyph(FT_Face face, FT_UInt index, FT_Int32 flags);
 extern "C" FT_Error __wrap_FT_Load_Glyph(FT_Face face, FT_UInt index, FT_Int32 flags) {
@@ -46,6 +33,7 @@ namespace {
 
 constexpr int kStrings = 500;
 constexpr int kGlyphs = 20;
+constexpr int kAllGlyphs = kStrings * kGlyphs;
 constexpr int kDamageNumbers = 100;
 constexpr int kDamageGlyphs = 5;
 
@@ -122,9 +110,9 @@ void naiveSetString(LabelBatchNode* node, std::vector<Sprite*>& glyphs, const st
     for (char c : utf8) {
         FontLetterDefinition letter;
         atlas->getLetterDefinitionForChar(static_cast<char32_t>(c), letter);
-        Sprite* glyph = Sprite::createWithTexture(atlas->getTexture(letter.textureID),
-                                                  Rect(letter.U, letter.V, letter.width,
-                                                       letter.height));
+        Sprite* glyph =
+            Sprite::createWithTexture(atlas->getTexture(letter.textureID),
+                                      Rect(letter.U, letter.V, letter.width, letter.height));
         glyph->retain();
         glyph->setAnchorPoint(Vec2::ANCHOR_TOP_LEFT);
         glyph->setPosition(Vec2(pen + letter.offsetX, -letter.offsetY));
@@ -134,16 +122,26 @@ void naiveSetString(LabelBatchNode* node, std::vector<Sprite*>& glyphs, const st
     }
 }
 
-void report(benchmark::State& state, const HudScene& scene, long allocations, long loads) {
+// What a run of frames cost.
+struct FrameCost {
+    double cpuSeconds;
+    double allocations;
+};
+
+FrameCost report(benchmark::State& state, const HudScene& scene, long allocations, long loads,
+                 double cpuSeconds) {
     const double frames = static_cast<double>(state.iterations());
     state.counters["drawCalls"] = static_cast<double>(scene.drawCalls());
     state.counters["allocs/frame"] = static_cast<double>(allocations) / frames;
     state.counters["glyphLoads/frame"] = static_cast<double>(loads) / frames;
+    return {cpuSeconds / frames, static_cast<double>(allocations) / frames};
 }
 
-template <class Change> void runFrames(benchmark::State& state, HudScene& scene, Change change) {
-    const long allocations = s_allocations.load();
+template <class Change>
+FrameCost runFrames(benchmark::State& state, HudScene& scene, Change change) {
+    const long allocations = allocationCount();
     const long loads = s_glyphLoads;
+    const double cpu = threadCpuSeconds();
     int frame = 0;
     for (auto _ : state) {
         ++frame;
@@ -151,15 +149,8 @@ template <class Change> void runFrames(benchmark::State& state, HudScene& scene,
         scene.drawFrame();
         PoolManager::getInstance()->getCurrentPool()->clear();
     }
-    report(state, scene, s_allocations.load() - allocations, s_glyphLoads - loads);
-}
-
-void BM_RebuildAllStrings(benchmark::State& state) {
-    HudScene scene(nameTags());
-    runFrames(state, scene, [&](int frame) {
-        for (int i = 0; i < kStrings; ++i)
-            scene.string(i)->setString(text(i, frame % 2, kGlyphs));
-    });
+    return report(state, scene, allocationCount() - allocations, s_glyphLoads - loads,
+                  threadCpuSeconds() - cpu);
 }
 
 void BM_RebuildAllStringsNaive(benchmark::State& state) {
@@ -173,12 +164,11 @@ void BM_RebuildAllStringsNaive(benchmark::State& state) {
     });
 }
 
-void BM_DamageNumbers(benchmark::State& state) {
-    HudScene scene(nameTagsAndDamage());
-    const int tags = static_cast<int>(nameTagsAndDamage().size()) - kDamageNumbers;
+void BM_RebuildAllStrings(benchmark::State& state) {
+    HudScene scene(nameTags());
     runFrames(state, scene, [&](int frame) {
-        for (int i = tags; i < tags + kDamageNumbers; ++i)
-            scene.string(i)->setString(text(i, frame % 2, kDamageGlyphs));
+        for (int i = 0; i < kStrings; ++i)
+            scene.string(i)->setString(text(i, frame % 2, kGlyphs));
     });
 }
 
@@ -189,18 +179,33 @@ void BM_DamageNumbersNaive(benchmark::State& state) {
     for (size_t i = 0; i < lengths.size(); ++i)
         naiveSetString(scene.node(), glyphs[i], text(static_cast<int>(i), 0, lengths[i]));
     const size_t tags = lengths.size() - kDamageNumbers;
-    runFrames(state, scene, [&](int frame) {
+    const FrameCost cost = runFrames(state, scene, [&](int frame) {
         for (size_t i = tags; i < lengths.size(); ++i)
             naiveSetString(scene.node(), glyphs[i],
                            text(static_cast<int>(i), frame % 2, kDamageGlyphs));
     });
+    Goals::recordReference("naive_damage", cost.cpuSeconds);
+}
+
+void BM_DamageNumbers(benchmark::State& state) {
+    HudScene scene(nameTagsAndDamage());
+    const int tags = static_cast<int>(nameTagsAndDamage().size()) - kDamageNumbers;
+    const FrameCost cost = runFrames(state, scene, [&](int frame) {
+        for (int i = tags; i < tags + kDamageNumbers; ++i)
+            scene.string(i)->setString(text(i, frame % 2, kDamageGlyphs));
+    });
+    Goals goals;
+    goals.fasterThan(state, "naive_damage", cost.cpuSeconds, 8);
+    goals.atMost("allocs/frame", cost.allocations, 0, "");
+    goals.label(state);
 }
 
 void BM_MoveAllStrings(benchmark::State& state) {
     HudScene scene(nameTags());
     runFrames(state, scene, [&](int frame) {
         for (int i = 0; i < kStrings; ++i)
-            scene.string(i)->setPosition(Vec2(static_cast<float>(frame % 50), static_cast<float>(i)));
+            scene.string(i)->setPosition(
+                Vec2(static_cast<float>(frame % 50), static_cast<float>(i)));
     });
 }
 
@@ -209,11 +214,42 @@ void BM_NothingChanges(benchmark::State& state) {
     runFrames(state, scene, [](int) {});
 }
 
+// Destroying a node with range(0) glyphs in strings of twenty: the node deletes its strings,
+// each string takes its glyphs off the node. In CPU time, whatever else the machine runs.
+void BM_DestroyNode(benchmark::State& state) {
+    const int glyphs = static_cast<int>(state.range(0));
+    double total = 0;
+    for (auto _ : state) {
+        auto* scene = new HudScene(std::vector<int>(glyphs / kGlyphs, kGlyphs));
+        // The node's references are the last ones to the glyphs.
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        const double start = threadCpuSeconds();
+        delete scene;
+        const double elapsed = threadCpuSeconds() - start;
+        state.SetIterationTime(elapsed);
+        total += elapsed;
+    }
+    state.SetComplexityN(glyphs);
+    if (glyphs == kAllGlyphs) {
+        Goals goals;
+        goals.atMost("time", total * 1e3 / static_cast<double>(state.iterations()), 2, "ms");
+        goals.label(state);
+    }
+}
+
 } // namespace
 
-BENCHMARK(BM_RebuildAllStrings)->Unit(benchmark::kMillisecond);
+// Each naive reference runs first: the workload after it is measured against it.
 BENCHMARK(BM_RebuildAllStringsNaive)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DamageNumbers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RebuildAllStrings)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DamageNumbersNaive)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DamageNumbers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MoveAllStrings)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NothingChanges)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DestroyNode)
+    ->Arg(kAllGlyphs / 4)
+    ->Arg(kAllGlyphs / 2)
+    ->Arg(kAllGlyphs)
+    ->UseManualTime()
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);

@@ -1,10 +1,13 @@
 // CPU cost of the tile scene per frame on a dense 1000 x 1000-cell map whose frames are all
 // cached (null render backend): walking, one cell per frame, a teleport, one full tile batch and
 // an expiry sweep. Per-frame workloads report their mean and 99th percentile in microseconds and
-// the allocations per frame; the literal streaming runs beside them in the same process.
+// the allocations per frame; the literal streaming runs before them in the same process, and the
+// labels say how the figures stand against their goals.
 #include "AllocationCounter.h"
+#include "Goals.h"
 #include "HostHarness.h"
 #include "LiteralTileScene.h"
+#include "ThreadCpuClock.h"
 #include "TileAtlasWriter.h"
 #include "TileMapWriter.h"
 #include "cocos2d.h"
@@ -201,14 +204,21 @@ public:
         double total = 0;
         for (double micros : sorted)
             total += micros;
-        state.counters["mean_us"] = total / static_cast<double>(sorted.size());
-        state.counters["p99_us"] = sorted[sorted.size() * 99 / 100];
+        _mean = total / static_cast<double>(sorted.size());
+        _p99 = sorted[sorted.size() * 99 / 100];
+        state.counters["mean_us"] = _mean;
+        state.counters["p99_us"] = _p99;
         state.counters["allocs_per_frame"] =
             static_cast<double>(allocations) / static_cast<double>(sorted.size());
     }
+    // Microseconds, once reported.
+    double mean() const { return _mean; }
+    double p99() const { return _p99; }
 
 private:
     std::vector<double> _micros;
+    double _mean = 0;
+    double _p99 = 0;
 };
 
 // A player walking to and fro across the middle of the map at speed pixels per frame.
@@ -232,7 +242,8 @@ private:
 
 constexpr int kWarmUpFrames = 600;
 
-template <class Scene> void walkFrames(benchmark::State& state, float speed) {
+// The frame statistics of the walk.
+template <class Scene> FrameStats walkFrames(benchmark::State& state, float speed) {
     Scene scene;
     Walk walk(speed);
     for (int i = 0; i < kWarmUpFrames; ++i) {
@@ -248,22 +259,36 @@ template <class Scene> void walkFrames(benchmark::State& state, float speed) {
     }
     stats.report(state, allocationCount() - before);
     Engine::get().harness.stepFrame();
+    return stats;
+}
+
+// The tile scene's walk at speed against the literal one recorded under reference: at least
+// 4x faster, a mean of at most meanLimit and, when p99Limit is given, a p99 of at most that.
+void judgedWalk(benchmark::State& state, float speed, const char* reference, double meanLimit,
+                double p99Limit = 0) {
+    const FrameStats stats = walkFrames<TileScene>(state, speed);
+    Goals goals;
+    goals.fasterThan(state, reference, stats.mean(), 4);
+    goals.atMost("mean", stats.mean(), meanLimit, "us");
+    if (p99Limit > 0)
+        goals.atMost("p99", stats.p99(), p99Limit, "us");
+    goals.label(state);
 }
 
 // B1: 240 px/s at 60 frames per second.
-void BM_Walk240(benchmark::State& state) {
-    walkFrames<TileScene>(state, 4);
-}
 void BM_Walk240_Literal(benchmark::State& state) {
-    walkFrames<LiteralScene>(state, 4);
+    Goals::recordReference("literal_walk", walkFrames<LiteralScene>(state, 4).mean());
+}
+void BM_Walk240(benchmark::State& state) {
+    judgedWalk(state, 4, "literal_walk", 10, 100);
 }
 
 // B2: one cell per frame.
-void BM_OneCellPerFrame(benchmark::State& state) {
-    walkFrames<TileScene>(state, 48);
-}
 void BM_OneCellPerFrame_Literal(benchmark::State& state) {
-    walkFrames<LiteralScene>(state, 48);
+    Goals::recordReference("literal_cell", walkFrames<LiteralScene>(state, 48).mean());
+}
+void BM_OneCellPerFrame(benchmark::State& state) {
+    judgedWalk(state, 48, "literal_cell", 60);
 }
 
 // Not a tile scene cost: the engine's visit, child sort and batching of the view's sprites.
@@ -277,7 +302,8 @@ void BM_DrawTheView(benchmark::State& state) {
     Engine::get().harness.stepFrame();
 }
 
-// B3: a teleport across the map; the queue then drains at 180 tiles per tick.
+// B3: a teleport across the map (every tile of the view unloaded, the new view queued); the
+// queue then drains at 180 tiles per tick.
 void BM_Teleport(benchmark::State& state) {
     TileScene scene;
     const Vec2 places[] = {{9600, -6400}, {38400, -25600}};
@@ -286,19 +312,27 @@ void BM_Teleport(benchmark::State& state) {
     scene.drain();
     int ticks = 0;
     size_t queued = 0;
+    double cpu = 0;
     for (auto _ : state) {
         place = 1 - place;
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = threadCpuSeconds();
         scene.scene.followPlayer(places[place]);
+        cpu += threadCpuSeconds() - cpuStart;
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(elapsed.count());
         queued = scene.scene.GetLoader()->GetQueuedTileCount();
         ticks = scene.drain();
         scene.roots.draw();
     }
+    const double cpuMillis = cpu * 1e3 / static_cast<double>(state.iterations());
     state.counters["queued_tiles"] = static_cast<double>(queued);
     state.counters["drain_ticks"] = ticks;
     state.counters["ceil_N_by_180"] = std::ceil(static_cast<double>(queued) / 180);
+    state.counters["cpu_ms"] = cpuMillis;
+    Goals goals;
+    goals.atMost("CPU", cpuMillis, 1.5, "ms");
+    goals.label(state);
     Engine::get().harness.stepFrame();
 }
 
@@ -396,14 +430,15 @@ constexpr int kFrames = 6000;
 
 } // namespace
 
-BENCHMARK(BM_Walk240)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// Each literal reference runs first: the workload after it is measured against it.
 BENCHMARK(BM_Walk240_Literal)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Walk240)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Walk240_FromLua)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_OneCellPerFrame)->Iterations(2000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OneCellPerFrame_Literal)
     ->Iterations(2000)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OneCellPerFrame)->Iterations(2000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawTheView)->Iterations(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Teleport)->Iterations(50)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FullTileBatch)->Iterations(2000)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -46,8 +46,13 @@ public:
     void removeFromParent() { removeFromParentAndCleanup(true); }
     void removeFromParentAndCleanup(bool cleanup);
 
-    const std::vector<Node*>& getChildren() const { return _children; }
-    ssize_t getChildrenCount() const { return static_cast<ssize_t>(_children.size()); }
+    const std::vector<Node*>& getChildren() const {
+        compactChildren();
+        return _children;
+    }
+    ssize_t getChildrenCount() const {
+        return static_cast<ssize_t>(_children.size() - _childHoles);
+    }
     Node* getChildByTag(int tag) const;
     Node* getChildByName(const std::string& name) const;
     Node* getParent() const { return _parent; }
@@ -89,7 +94,8 @@ public:
     // The content rectangle in the parent's coordinates (axis-aligned bounds).
     Rect getBoundingBox() const;
 
-    virtual void setVisible(bool visible) { _visible = visible; }
+    // A node made visible again takes the transforms that changed above it while hidden.
+    virtual void setVisible(bool visible);
     bool isVisible() const { return _visible; }
     // A child whose z changes goes after the siblings of its new z.
     virtual void setLocalZOrder(int localZOrder);
@@ -147,13 +153,32 @@ public:
 protected:
     Node() = default;
     void sortAllChildren();
+    // Closes the holes that removals left, keeping the order of the others.
+    void compactChildren() const;
     // A child already taken out of _children leaves the tree.
     static void detachChild(Node* child, bool cleanup);
     // Flags for the children, with the model-view transform brought up to date.
-    uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
+    uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags) {
+        uint32_t flags = parentFlags;
+        if (_transformUpdated)
+            flags |= FLAGS_TRANSFORM_DIRTY;
+        if (_contentSizeDirty)
+            flags |= FLAGS_CONTENT_SIZE_DIRTY;
+        if (flags & FLAGS_DIRTY_MASK)
+            updateModelViewTransform(parentTransform);
+        _transformUpdated = false;
+        _contentSizeDirty = false;
+        return flags;
+    }
+    void updateModelViewTransform(const Mat4& parentTransform);
     void markTransformDirty() { _transformDirty = _transformUpdated = true; }
 
-    std::vector<Node*> _children;
+    // A removal leaves a null hole in its child's slot, so that it costs no search and no
+    // shift; the holes are closed at once before the list is sorted, visited or handed out.
+    mutable std::vector<Node*> _children;
+    mutable size_t _childHoles = 0;
+    // This node's index in its parent's _children.
+    mutable size_t _childSlot = 0;
     Node* _parent = nullptr;
     Vec2 _position;
     float _positionZ = 0.0f;
@@ -179,6 +204,9 @@ protected:
 
     // Node-to-world transform of the last visit.
     Mat4 _modelViewTransform;
+    // Set when a visit recomputed _modelViewTransform; cleared by whoever keeps geometry
+    // derived from it (a sprite's transformed quad).
+    bool _modelViewUpdated = true;
     mutable Mat4 _transform;
     mutable bool _transformDirty = true;
     // Set by a transform change, cleared by the visit that passes it to the children.

@@ -14,6 +14,9 @@ class GLProgramState;
 class RenderBackend;
 class Texture2D;
 
+// Quads are read as runs of four vertices.
+static_assert(sizeof(V3F_C4B_T2F_Quad) == 4 * sizeof(V3F_C4B_T2F), "a quad is four vertices");
+
 // Batching renderer. Nodes hand it geometry while they are visited; it transforms the vertices
 // on the CPU into one buffer and joins consecutive draws of the same texture, blend function and
 // program state into one draw call. render() sends the batches to the backend with the current
@@ -28,6 +31,33 @@ public:
     // texture may be null (untextured programs); programState null takes the textured default.
     void addQuads(Texture2D* texture, const BlendFunc& blendFunc, GLProgramState* programState,
                   const V3F_C4B_T2F_Quad* quads, size_t quadCount, const Mat4& modelView);
+    // Quads already in world coordinates: copied as they are.
+    void addTransformedQuads(Texture2D* texture, const BlendFunc& blendFunc,
+                             GLProgramState* programState, const V3F_C4B_T2F_Quad* quads,
+                             size_t quadCount);
+    // The same for one quad: what every sprite hands over, so joining the open batch is inline.
+    void addTransformedQuad(Texture2D* texture, const BlendFunc& blendFunc,
+                            GLProgramState* programState, const V3F_C4B_T2F_Quad& quad) {
+        if (_batchCount > 0 && _batchingEnabled) {
+            Batch& open = _batches[_batchCount - 1];
+            const size_t used = _vertexCount - open.baseVertex;
+            if (open.texture == texture && open.programState == programState &&
+                open.blendFunc == blendFunc && used + 4 <= kMaxBatchVertices &&
+                _vertexCount + 4 <= _vertices.size() && _indexCount + 6 <= _indices.size()) {
+                V3F_C4B_T2F* out = &_vertices[_vertexCount];
+                out[0] = quad.tl;
+                out[1] = quad.bl;
+                out[2] = quad.tr;
+                out[3] = quad.br;
+                writeQuadIndices(&_indices[_indexCount], static_cast<uint16_t>(used));
+                open.indexCount += 6;
+                _vertexCount += 4;
+                _indexCount += 6;
+                return;
+            }
+        }
+        addTransformedQuads(texture, blendFunc, programState, &quad, 1);
+    }
     void addTriangles(Texture2D* texture, const BlendFunc& blendFunc, GLProgramState* programState,
                       const V3F_C4B_T2F* vertices, size_t vertexCount, const uint16_t* indices,
                       size_t indexCount, const Mat4& modelView);
@@ -54,6 +84,10 @@ public:
     void setBackend(std::shared_ptr<RenderBackend> backend);
     RenderBackend* getBackend() const { return _backend.get(); }
 
+    // out = in with the positions taken through t; colours and texture coordinates copied.
+    static void transformVertices(const V3F_C4B_T2F* in, size_t count, const Mat4& t,
+                                  V3F_C4B_T2F* out);
+
     struct Batch {
         Texture2D* texture;
         BlendFunc blendFunc;
@@ -65,10 +99,26 @@ public:
     };
 
 private:
+    // Index values are 16-bit: a batch spans at most this many vertices.
+    static constexpr size_t kMaxBatchVertices = size_t{UINT16_MAX} + 1;
+
+    // tl, bl, tr, br from vertex v on: two triangles sharing the bl-tr diagonal.
+    static void writeQuadIndices(uint16_t* index, uint16_t v) {
+        index[0] = v;
+        index[1] = static_cast<uint16_t>(v + 1);
+        index[2] = static_cast<uint16_t>(v + 2);
+        index[3] = static_cast<uint16_t>(v + 3);
+        index[4] = static_cast<uint16_t>(v + 2);
+        index[5] = static_cast<uint16_t>(v + 1);
+    }
+
     // Room for vertexCount more vertices and indexCount more indices in the batch of this
     // state, opened when needed; returns the batch's first free vertex, relative to its base.
     uint32_t reserve(Texture2D* texture, const BlendFunc& blendFunc, GLProgramState* programState,
                      size_t vertexCount, size_t indexCount);
+    // Through modelView, or copied when it is null.
+    void appendQuads(Texture2D* texture, const BlendFunc& blendFunc, GLProgramState* programState,
+                     const V3F_C4B_T2F_Quad* quads, size_t quadCount, const Mat4* modelView);
 
     std::shared_ptr<RenderBackend> _backend;
     // Sized to their high-water mark; the counts say how much is in use.

@@ -97,7 +97,12 @@ protected:
     bool _fixArtifact = false;
     bool _flippedX = false;
     bool _flippedY = false;
+    // In node coordinates; whatever changes it sets _quadDirty.
     V3F_C4B_T2F_Quad _quad;
+    // _quad through the model-view transform of the last visit: drawn again as it is while
+    // neither changes.
+    V3F_C4B_T2F_Quad _transformedQuad;
+    bool _quadDirty = true;
 };
 
 } // namespace cocos2d

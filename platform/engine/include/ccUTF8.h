@@ -10,6 +10,7 @@ std::string StringWideCharToUtf8(const std::wstring& text);
 
 // UTF-8 text to code points. False, with out untouched, when the text is not valid UTF-8
 // (a stray or missing continuation byte, an overlong form, a surrogate, or beyond U+10FFFF).
+// out's storage is reused: no allocation when it already holds as many code points.
 bool UTF8ToUTF32(const std::string& utf8, std::u32string& out);
 
 } // namespace StringUtils

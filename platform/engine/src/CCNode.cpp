@@ -43,6 +43,8 @@ Node* Node::create() {
 
 Node::~Node() {
     for (Node* child : _children) {
+        if (child == nullptr)
+            continue;
         child->_parent = nullptr;
         child->release();
     }
@@ -69,17 +71,29 @@ void Node::addChild(Node* child, int localZOrder, int tag) {
     child->_orderOfArrival = ++s_globalOrderOfArrival;
     child->_tag = tag;
     child->_transformUpdated = true;
+    // A list that is mostly holes is closed first, so that it does not grow without bound
+    // between visits; each hole was paid for by its removal.
+    if (_childHoles > _children.size() / 2)
+        compactChildren();
+    // A child that sorts after the last one keeps a sorted list sorted: HUD text and tile
+    // streaming append thousands of children a frame, and should not sort them all again.
+    if (!_children.empty() &&
+        (_children.back() == nullptr || _children.back()->_localZOrder > localZOrder))
+        _reorderChildDirty = true;
+    child->_childSlot = _children.size();
     _children.push_back(child);
-    _reorderChildDirty = true;
     if (_running)
         child->onEnter();
 }
 
 void Node::removeChild(Node* child, bool cleanup) {
-    auto it = std::find(_children.begin(), _children.end(), child);
-    if (it == _children.end())
+    // Its slot says where it is, if it is here at all (a child that removeAllChildren already
+    // took out, or another node's child, is not).
+    if (child == nullptr || child->_childSlot >= _children.size() ||
+        _children[child->_childSlot] != child)
         return;
-    _children.erase(it);
+    _children[child->_childSlot] = nullptr;
+    ++_childHoles;
     detachChild(child, cleanup);
 }
 
@@ -91,8 +105,25 @@ void Node::removeChildByTag(int tag, bool cleanup) {
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
     std::vector<Node*> children;
     children.swap(_children);
-    for (Node* child : children)
-        detachChild(child, cleanup);
+    _childHoles = 0;
+    for (Node* child : children) {
+        if (child != nullptr)
+            detachChild(child, cleanup);
+    }
+}
+
+void Node::compactChildren() const {
+    if (_childHoles == 0)
+        return;
+    size_t kept = 0;
+    for (Node* child : _children) {
+        if (child == nullptr)
+            continue;
+        child->_childSlot = kept;
+        _children[kept++] = child;
+    }
+    _children.resize(kept);
+    _childHoles = 0;
 }
 
 void Node::detachChild(Node* child, bool cleanup) {
@@ -111,7 +142,7 @@ void Node::removeFromParentAndCleanup(bool cleanup) {
 
 Node* Node::getChildByTag(int tag) const {
     for (Node* child : _children) {
-        if (child->_tag == tag)
+        if (child != nullptr && child->_tag == tag)
             return child;
     }
     return nullptr;
@@ -119,7 +150,7 @@ Node* Node::getChildByTag(int tag) const {
 
 Node* Node::getChildByName(const std::string& name) const {
     for (Node* child : _children) {
-        if (child->_name == name)
+        if (child != nullptr && child->_name == name)
             return child;
     }
     return nullptr;
@@ -216,6 +247,12 @@ Rect Node::getBoundingBox() const {
     return Rect(minX, minY, maxX - minX, maxY - minY);
 }
 
+void Node::setVisible(bool visible) {
+    if (visible && !_visible)
+        _transformUpdated = true;
+    _visible = visible;
+}
+
 void Node::setLocalZOrder(int localZOrder) {
     _localZOrder = localZOrder;
     _orderOfArrival = ++s_globalOrderOfArrival;
@@ -226,8 +263,10 @@ void Node::setLocalZOrder(int localZOrder) {
 void Node::setCameraMask(unsigned short mask, bool applyChildren) {
     _cameraMask = mask;
     if (applyChildren) {
-        for (Node* child : _children)
-            child->setCameraMask(mask, true);
+        for (size_t i = 0; i < _children.size(); ++i) {
+            if (Node* child = _children[i])
+                child->setCameraMask(mask, true);
+        }
     }
 }
 
@@ -311,45 +350,58 @@ void Node::unscheduleUpdate() {
 void Node::onEnter() {
     _running = true;
     Director::getInstance()->getActionManager()->resumeTarget(this);
-    for (Node* child : _children)
-        child->onEnter();
+    // By index: a child may add or remove siblings as it enters.
+    for (size_t i = 0; i < _children.size(); ++i) {
+        if (Node* child = _children[i])
+            child->onEnter();
+    }
 }
 
 void Node::onExit() {
     _running = false;
     Director::getInstance()->getActionManager()->pauseTarget(this);
-    for (Node* child : _children)
-        child->onExit();
+    for (size_t i = 0; i < _children.size(); ++i) {
+        if (Node* child = _children[i])
+            child->onExit();
+    }
 }
 
 void Node::cleanup() {
     stopAllActions();
     unscheduleUpdate();
-    for (Node* child : _children)
-        child->cleanup();
+    for (size_t i = 0; i < _children.size(); ++i) {
+        if (Node* child = _children[i])
+            child->cleanup();
+    }
 }
 
 void Node::sortAllChildren() {
+    compactChildren();
     if (!_reorderChildDirty)
         return;
-    std::sort(_children.begin(), _children.end(), [](const Node* a, const Node* b) {
+    const auto drawnBefore = [](const Node* a, const Node* b) {
         return a->_localZOrder < b->_localZOrder ||
                (a->_localZOrder == b->_localZOrder && a->_orderOfArrival < b->_orderOfArrival);
-    });
+    };
+    // Between visits most of the list stays sorted and only the children added or moved since
+    // come out of order: the tail from the first of them is sorted alone and merged back in
+    // linear time, through a buffer kept at its high-water mark (nodes live on the main thread).
+    const auto tail = std::is_sorted_until(_children.begin(), _children.end(), drawnBefore);
+    if (tail != _children.end()) {
+        std::sort(tail, _children.end(), drawnBefore);
+        static std::vector<Node*> merged;
+        merged.resize(_children.size());
+        std::merge(_children.begin(), tail, tail, _children.end(), merged.begin(), drawnBefore);
+        std::copy(merged.begin(), merged.end(), _children.begin());
+    }
+    for (size_t i = 0; i < _children.size(); ++i)
+        _children[i]->_childSlot = i;
     _reorderChildDirty = false;
 }
 
-uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags) {
-    uint32_t flags = parentFlags;
-    if (_transformUpdated)
-        flags |= FLAGS_TRANSFORM_DIRTY;
-    if (_contentSizeDirty)
-        flags |= FLAGS_CONTENT_SIZE_DIRTY;
-    if (flags & FLAGS_DIRTY_MASK)
-        multiplyByNodeTransform(parentTransform, getNodeToParentTransform(), _modelViewTransform);
-    _transformUpdated = false;
-    _contentSizeDirty = false;
-    return flags;
+void Node::updateModelViewTransform(const Mat4& parentTransform) {
+    multiplyByNodeTransform(parentTransform, getNodeToParentTransform(), _modelViewTransform);
+    _modelViewUpdated = true;
 }
 
 bool Node::isVisitableByVisitingCamera() const {
@@ -363,14 +415,29 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
         return;
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
     const bool drawn = isVisitableByVisitingCamera();
+    // Most drawn nodes are leaves.
+    if (_children.empty()) {
+        if (drawn)
+            draw(renderer, _modelViewTransform, flags);
+        return;
+    }
     sortAllChildren();
+    // By index and past holes: a child's visit may remove children of this node.
     size_t i = 0;
-    for (; i < _children.size() && _children[i]->_localZOrder < 0; ++i)
-        _children[i]->visit(renderer, _modelViewTransform, flags);
+    for (; i < _children.size(); ++i) {
+        Node* child = _children[i];
+        if (child == nullptr)
+            continue;
+        if (child->_localZOrder >= 0)
+            break;
+        child->visit(renderer, _modelViewTransform, flags);
+    }
     if (drawn)
         draw(renderer, _modelViewTransform, flags);
-    for (; i < _children.size(); ++i)
-        _children[i]->visit(renderer, _modelViewTransform, flags);
+    for (; i < _children.size(); ++i) {
+        if (Node* child = _children[i])
+            child->visit(renderer, _modelViewTransform, flags);
+    }
 }
 
 void Node::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {

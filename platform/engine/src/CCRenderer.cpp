@@ -1,14 +1,19 @@
 #include "CCRenderer.h"
 
-#include <limits>
+#include <algorithm>
+#include <cstring>
 
 namespace cocos2d {
 
 namespace {
-// Index values are 16-bit: a batch spans at most this many vertices.
-constexpr size_t kMaxBatchVertices = std::numeric_limits<uint16_t>::max() + size_t{1};
+template <typename T> void growTo(std::vector<T>& buffer, size_t needed) {
+    if (buffer.size() < needed)
+        buffer.resize(std::max(needed, buffer.size() * 2));
+}
+} // namespace
 
-void transformInto(V3F_C4B_T2F* out, const V3F_C4B_T2F* in, size_t count, const Mat4& t) {
+void Renderer::transformVertices(const V3F_C4B_T2F* in, size_t count, const Mat4& t,
+                                 V3F_C4B_T2F* out) {
     // Copied out of the matrix: the stores below are floats too, and would otherwise make the
     // compiler read every entry again for each vertex.
     const float m0 = t.m[0], m1 = t.m[1], m2 = t.m[2], m4 = t.m[4], m5 = t.m[5], m6 = t.m[6];
@@ -23,12 +28,6 @@ void transformInto(V3F_C4B_T2F* out, const V3F_C4B_T2F* in, size_t count, const 
         out[i].texCoords = in[i].texCoords;
     }
 }
-
-template <typename T> void growTo(std::vector<T>& buffer, size_t needed) {
-    if (buffer.size() < needed)
-        buffer.resize(std::max(needed, buffer.size() * 2));
-}
-} // namespace
 
 Renderer::Renderer() = default;
 Renderer::~Renderer() = default;
@@ -60,24 +59,30 @@ uint32_t Renderer::reserve(Texture2D* texture, const BlendFunc& blendFunc,
 void Renderer::addQuads(Texture2D* texture, const BlendFunc& blendFunc,
                         GLProgramState* programState, const V3F_C4B_T2F_Quad* quads,
                         size_t quadCount, const Mat4& modelView) {
+    appendQuads(texture, blendFunc, programState, quads, quadCount, &modelView);
+}
+
+void Renderer::addTransformedQuads(Texture2D* texture, const BlendFunc& blendFunc,
+                                   GLProgramState* programState, const V3F_C4B_T2F_Quad* quads,
+                                   size_t quadCount) {
+    appendQuads(texture, blendFunc, programState, quads, quadCount, nullptr);
+}
+
+void Renderer::appendQuads(Texture2D* texture, const BlendFunc& blendFunc,
+                           GLProgramState* programState, const V3F_C4B_T2F_Quad* quads,
+                           size_t quadCount, const Mat4* modelView) {
     // Quads larger than one batch go in several.
     constexpr size_t kMaxQuads = kMaxBatchVertices / 4;
     while (quadCount > 0) {
         const size_t n = std::min(quadCount, kMaxQuads);
         const uint32_t first = reserve(texture, blendFunc, programState, n * 4, n * 6);
-        transformInto(&_vertices[_vertexCount], &quads->tl, n * 4, modelView);
+        if (modelView != nullptr)
+            transformVertices(&quads->tl, n * 4, *modelView, &_vertices[_vertexCount]);
+        else
+            std::memcpy(&_vertices[_vertexCount], &quads->tl, n * sizeof(V3F_C4B_T2F_Quad));
         uint16_t* index = &_indices[_indexCount];
-        for (size_t q = 0; q < n; ++q) {
-            // tl, bl, tr, br: two triangles sharing the bl-tr diagonal.
-            const auto v = static_cast<uint16_t>(first + q * 4);
-            index[0] = v;
-            index[1] = static_cast<uint16_t>(v + 1);
-            index[2] = static_cast<uint16_t>(v + 2);
-            index[3] = static_cast<uint16_t>(v + 3);
-            index[4] = static_cast<uint16_t>(v + 2);
-            index[5] = static_cast<uint16_t>(v + 1);
-            index += 6;
-        }
+        for (size_t q = 0; q < n; ++q, index += 6)
+            writeQuadIndices(index, static_cast<uint16_t>(first + q * 4));
         _vertexCount += n * 4;
         _indexCount += n * 6;
         quads += n;
@@ -92,7 +97,7 @@ void Renderer::addTriangles(Texture2D* texture, const BlendFunc& blendFunc,
     if (vertexCount == 0 || indexCount == 0 || vertexCount > kMaxBatchVertices)
         return;
     const uint32_t first = reserve(texture, blendFunc, programState, vertexCount, indexCount);
-    transformInto(&_vertices[_vertexCount], vertices, vertexCount, modelView);
+    transformVertices(vertices, vertexCount, modelView, &_vertices[_vertexCount]);
     uint16_t* index = &_indices[_indexCount];
     for (size_t i = 0; i < indexCount; ++i)
         index[i] = static_cast<uint16_t>(first + (indices[i] < vertexCount ? indices[i] : 0));

@@ -253,6 +253,7 @@ void Sprite::updateColor() {
         color.b = static_cast<uint8_t>(color.b * _opacity / 255);
     }
     _quad.tl.colors = _quad.bl.colors = _quad.tr.colors = _quad.br.colors = color;
+    _quadDirty = true;
 }
 
 void Sprite::setTextureCoords(const Rect& rect) {
@@ -291,6 +292,7 @@ void Sprite::setTextureCoords(const Rect& rect) {
         _quad.tl.texCoords = Tex2F(left, top);
         _quad.tr.texCoords = Tex2F(right, top);
     }
+    _quadDirty = true;
 }
 
 void Sprite::updateVertices() {
@@ -315,13 +317,23 @@ void Sprite::updateVertices() {
     _quad.br.vertices = Vec3(right, bottom, 0);
     _quad.tl.vertices = Vec3(left, top, 0);
     _quad.tr.vertices = Vec3(right, top, 0);
+    _quadDirty = true;
 }
 
 void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     (void)flags;
     if (_texture == nullptr || _rect.size.width <= 0.0f || _rect.size.height <= 0.0f)
         return;
-    renderer->addQuads(_texture, _blendFunc, _glProgramState, &_quad, 1, transform);
+    // Only the visit's own transform is known to be unchanged while the flag is clear.
+    if (&transform != &_modelViewTransform) {
+        renderer->addQuads(_texture, _blendFunc, _glProgramState, &_quad, 1, transform);
+        return;
+    }
+    if (_quadDirty || _modelViewUpdated) {
+        Renderer::transformVertices(&_quad.tl, 4, transform, &_transformedQuad.tl);
+        _quadDirty = _modelViewUpdated = false;
+    }
+    renderer->addTransformedQuad(_texture, _blendFunc, _glProgramState, _transformedQuad);
 }
 
 } // namespace cocos2d

@@ -21,6 +21,44 @@ void appendUtf8(std::string& out, char32_t cp) {
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
 }
+
+// The code point at p, which moves past it; false for a sequence that is not valid UTF-8.
+bool decodeOne(const unsigned char*& p, const unsigned char* end, char32_t& out) {
+    const unsigned char lead = *p++;
+    if (lead < 0x80) {
+        out = lead;
+        return true;
+    }
+    int extra;
+    char32_t cp;
+    char32_t least;
+    if ((lead & 0xE0) == 0xC0) {
+        extra = 1;
+        cp = lead & 0x1F;
+        least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        extra = 2;
+        cp = lead & 0x0F;
+        least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        extra = 3;
+        cp = lead & 0x07;
+        least = 0x10000;
+    } else {
+        return false;
+    }
+    if (end - p < extra)
+        return false;
+    for (int i = 0; i < extra; ++i, ++p) {
+        if ((*p & 0xC0) != 0x80)
+            return false;
+        cp = (cp << 6) | (*p & 0x3F);
+    }
+    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return false;
+    out = cp;
+    return true;
+}
 } // namespace
 
 std::string StringWideCharToUtf8(const std::wstring& text) {
@@ -47,46 +85,20 @@ std::string StringWideCharToUtf8(const std::wstring& text) {
 }
 
 bool UTF8ToUTF32(const std::string& utf8, std::u32string& out) {
-    std::u32string result;
-    result.reserve(utf8.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
-    const auto* end = p + utf8.size();
-    while (p < end) {
-        const unsigned char lead = *p++;
-        if (lead < 0x80) {
-            result += static_cast<char32_t>(lead);
-            continue;
-        }
-        int extra;
-        char32_t cp;
-        char32_t least;
-        if ((lead & 0xE0) == 0xC0) {
-            extra = 1;
-            cp = lead & 0x1F;
-            least = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            extra = 2;
-            cp = lead & 0x0F;
-            least = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            extra = 3;
-            cp = lead & 0x07;
-            least = 0x10000;
-        } else {
+    const auto* begin = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* end = begin + utf8.size();
+    // Checked whole first, so that a bad text leaves out as it was and a good one is written
+    // into out's own storage.
+    size_t count = 0;
+    char32_t cp;
+    for (const unsigned char* p = begin; p < end; ++count) {
+        if (!decodeOne(p, end, cp))
             return false;
-        }
-        if (end - p < extra)
-            return false;
-        for (int i = 0; i < extra; ++i, ++p) {
-            if ((*p & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (*p & 0x3F);
-        }
-        if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        result += cp;
     }
-    out.swap(result);
+    out.resize(count);
+    const unsigned char* p = begin;
+    for (char32_t& c : out)
+        decodeOne(p, end, c);
     return true;
 }
 

@@ -1,3 +1,4 @@
+#include "RecordingBackend.h"
 #include "cocos2d.h"
 
 #include <gtest/gtest.h>
@@ -7,21 +8,6 @@
 using namespace cocos2d;
 
 namespace {
-
-// Keeps what the renderer hands over.
-class RecordingBackend : public RenderBackend {
-public:
-    void drawBatches(const Mat4&, const V3F_C4B_T2F* vertices, size_t vertexCount,
-                     const uint16_t* indices, size_t indexCount, const Renderer::Batch* batches,
-                     size_t batchCount) override {
-        this->vertices.assign(vertices, vertices + vertexCount);
-        this->indices.assign(indices, indices + indexCount);
-        this->batches.assign(batches, batches + batchCount);
-    }
-    std::vector<V3F_C4B_T2F> vertices;
-    std::vector<uint16_t> indices;
-    std::vector<Renderer::Batch> batches;
-};
 
 V3F_C4B_T2F_Quad unitQuad() {
     V3F_C4B_T2F_Quad quad{};
@@ -109,4 +95,55 @@ TEST_F(RendererTest, TriangleIndicesOutsideTheirVerticesAreNotFollowed) {
     ASSERT_EQ(backend->indices.size(), 6u);
     for (uint16_t index : backend->indices)
         EXPECT_LT(index, 4u);
+}
+
+TEST_F(RendererTest, QuadsHandedOverTransformedBatchLikeThoseTheRendererTransforms) {
+    // Runs of one state, one long enough to cross the 16-bit limit where the vertex buffer is
+    // not full, with and without batching.
+    struct Run {
+        Texture2D* texture;
+        BlendFunc blend;
+        size_t quads;
+    };
+    const Run runs[] = {{b, BlendFunc::ALPHA_PREMULTIPLIED, 3},
+                        {a, BlendFunc::ALPHA_PREMULTIPLIED, 20000},
+                        {b, BlendFunc::ALPHA_PREMULTIPLIED, 2},
+                        {b, BlendFunc::ADDITIVE, 1},
+                        {a, BlendFunc::ADDITIVE, 5}};
+    const Mat4 move = Mat4::createTranslation(3, 4, 0);
+    for (bool batching : {true, false}) {
+        SCOPED_TRACE(batching ? "batching" : "one draw each");
+        renderer.setBatchingEnabled(batching);
+        auto expected = std::make_shared<RecordingBackend>();
+        Renderer reference;
+        reference.setBackend(expected);
+        reference.setBatchingEnabled(batching);
+        size_t drawn = 0;
+        for (const Run& run : runs) {
+            for (size_t i = 0; i < run.quads; ++i, ++drawn) {
+                V3F_C4B_T2F_Quad quad = unitQuad();
+                quad.tl.colors.r = static_cast<uint8_t>(drawn);
+                reference.addQuads(run.texture, run.blend, nullptr, &quad, 1, move);
+                V3F_C4B_T2F_Quad moved;
+                Renderer::transformVertices(&quad.tl, 4, move, &moved.tl);
+                renderer.addTransformedQuad(run.texture, run.blend, nullptr, moved);
+            }
+        }
+        reference.render();
+        renderer.render();
+        ASSERT_EQ(backend->batches.size(), expected->batches.size());
+        for (size_t i = 0; i < expected->batches.size(); ++i) {
+            EXPECT_EQ(backend->batches[i].texture, expected->batches[i].texture);
+            EXPECT_EQ(backend->batches[i].blendFunc, expected->batches[i].blendFunc);
+            EXPECT_EQ(backend->batches[i].firstIndex, expected->batches[i].firstIndex);
+            EXPECT_EQ(backend->batches[i].indexCount, expected->batches[i].indexCount);
+            EXPECT_EQ(backend->batches[i].baseVertex, expected->batches[i].baseVertex);
+        }
+        EXPECT_EQ(backend->indices, expected->indices);
+        ASSERT_EQ(backend->vertices.size(), expected->vertices.size());
+        for (size_t i = 0; i < expected->vertices.size(); ++i) {
+            ASSERT_EQ(backend->vertices[i].vertices, expected->vertices[i].vertices) << i;
+            ASSERT_EQ(backend->vertices[i].colors, expected->vertices[i].colors) << i;
+        }
+    }
 }
