@@ -77,8 +77,10 @@ void addEntry(zipFile zip, const std::string& name, const std::string& bytes, in
 
 std::string zipArchive(const std::vector<std::pair<std::string, std::string>>& entries) {
     return writtenZip([&](zipFile zip) {
+        // Empty entries are stored: a deflate stream each would make archives of many entries
+        // slow to write.
         for (const auto& [name, bytes] : entries)
-            addEntry(zip, name, bytes, Z_DEFLATED);
+            addEntry(zip, name, bytes, bytes.empty() ? 0 : Z_DEFLATED);
     });
 }
 

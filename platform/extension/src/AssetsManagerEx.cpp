@@ -57,7 +57,7 @@ AssetsManagerEx::AssetsManagerEx(const std::string& manifestUrl, const std::stri
                                  const std::string& remoteVersionUrl)
     : _eventName("__cc_assets_manager_" + std::to_string(_ID)), _setSearchPaths(setSearchPaths),
       _packageUrl(packageUrl), _remoteManifestUrl(remoteManifestUrl),
-      _remoteVersionUrl(remoteVersionUrl), _alive(std::make_shared<bool>(true)) {
+      _remoteVersionUrl(remoteVersionUrl), _lifetime(std::make_shared<Lifetime>()) {
     FileUtils* fileUtils = FileUtils::getInstance();
     _storagePath = files::normalizedFolder(fileUtils->isAbsolutePath(storagePath)
                                                ? storagePath
@@ -80,26 +80,22 @@ AssetsManagerEx::AssetsManagerEx(const std::string& manifestUrl, const std::stri
 }
 
 AssetsManagerEx::~AssetsManagerEx() {
-    *_alive = false;
+    _lifetime->alive = false;
     if (_cancelled)
         *_cancelled = true;
     _downloader.reset();
-    if (!_usedTemporary) {
+    // Work still on the worker may read the manifests: the last of it to come back releases them.
+    if (_lifetime->onWorker == 0) {
         releaseManifest(_localManifest);
         releaseManifest(_remoteManifest);
-        return;
+    } else {
+        _lifetime->leftManifests = {_localManifest, _remoteManifest};
     }
-    // Work still on the worker may read the manifests: they go once it is past that work.
-    Manifest* local = _localManifest;
-    Manifest* remote = _remoteManifest;
-    const std::string temporary = _tempPath;
-    AsyncTaskPool::getInstance()->enqueue(
-        kWorker,
-        [local, remote](void*) {
-            releaseManifest(local);
-            releaseManifest(remote);
-        },
-        nullptr, [temporary] { files::removeFolder(temporary); });
+    if (_usedTemporary) {
+        const std::string temporary = _tempPath;
+        AsyncTaskPool::getInstance()->enqueue(
+            kWorker, [](void*) {}, nullptr, [temporary] { files::removeFolder(temporary); });
+    }
 }
 
 void AssetsManagerEx::resetDownloader() {
@@ -116,13 +112,21 @@ void AssetsManagerEx::resetDownloader() {
 }
 
 void AssetsManagerEx::runOnWorker(std::function<void()> work, std::function<void()> done) {
-    std::shared_ptr<bool> alive = _alive;
+    std::shared_ptr<Lifetime> lifetime = _lifetime;
+    ++lifetime->onWorker;
     const unsigned generation = _generation;
     AsyncTaskPool::getInstance()->enqueue(
         kWorker,
-        [this, alive, generation, done = std::move(done)](void*) {
-            if (*alive && generation == _generation)
-                done();
+        [this, lifetime, generation, done = std::move(done)](void*) {
+            --lifetime->onWorker;
+            if (lifetime->alive) {
+                if (generation == _generation)
+                    done();
+            } else if (lifetime->onWorker == 0) {
+                for (Manifest* manifest : lifetime->leftManifests)
+                    releaseManifest(manifest);
+                lifetime->leftManifests.clear();
+            }
         },
         nullptr, std::move(work));
 }
@@ -264,7 +268,7 @@ void AssetsManagerEx::setInterruptFlag(bool interrupted) {
         _failed.insert(_waiting.begin(), _waiting.end());
         _inFlight.clear();
         _waiting.clear();
-        _onWorker = 0;
+        _staging = 0;
         failUpdate();
         break;
     default:
@@ -382,8 +386,10 @@ void AssetsManagerEx::onManifestDownloaded(bool ok, int curleCode, const std::st
 
 void AssetsManagerEx::endCheck(State state) {
     _state = state;
-    if (state != State::NEED_UPDATE)
-        _updateRequested = false;
+    // An update that follows keeps the remote manifest beside its files.
+    if (state == State::NEED_UPDATE)
+        return;
+    _updateRequested = false;
     // The check's two files are all the temporary folder holds now.
     std::remove((_tempPath + VERSION_FILENAME).c_str());
     std::remove(_tempManifestPath.c_str());
@@ -445,7 +451,7 @@ void AssetsManagerEx::pump() {
         _waiting.pop_front();
         downloadAsset(key);
     }
-    if (_state != State::UPDATING || _ending || !_inFlight.empty() || _onWorker > 0)
+    if (_state != State::UPDATING || _ending || !_inFlight.empty() || _staging > 0)
         return;
     _ending = true;
     if (_failed.empty())
@@ -503,7 +509,7 @@ void AssetsManagerEx::onTaskError(const network::DownloadTask& task, int errorCo
 }
 
 void AssetsManagerEx::stageDownload(const std::string& key, const std::string& downloaded) {
-    ++_onWorker;
+    ++_staging;
     auto staging = std::make_shared<Staging>();
     const Manifest::Asset asset = _diff[key].asset;
     const ZipLimits limits{Manifest::kMaxAssets, network::kClientMaxFileSize, kMaxUnpackRatio,
@@ -512,7 +518,7 @@ void AssetsManagerEx::stageDownload(const std::string& key, const std::string& d
     runOnWorker([staging, key, downloaded, asset, limits,
                  cancelled] { *staging = stageAsset(key, downloaded, asset, limits, *cancelled); },
                 [this, key, staging, asset] {
-                    --_onWorker;
+                    --_staging;
                     if (staging->ok) {
                         _staged[key] = std::move(staging->files);
                         _verifiedBytes += std::max(asset.size, 0.0);
@@ -592,9 +598,9 @@ void AssetsManagerEx::raise(EventCode code, const std::string& assetId, const st
         _eventName, this, code, percent(), percentByFile(), assetId, message, curleCode));
     if (_events.size() > 1)
         return;
-    std::shared_ptr<bool> alive = _alive;
-    Director::getInstance()->getScheduler()->performFunctionInCocosThread([this, alive] {
-        if (*alive)
+    std::shared_ptr<Lifetime> lifetime = _lifetime;
+    Director::getInstance()->getScheduler()->performFunctionInCocosThread([this, lifetime] {
+        if (lifetime->alive)
             deliverEvents();
     });
 }

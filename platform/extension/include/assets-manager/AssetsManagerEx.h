@@ -133,6 +133,7 @@ private:
     void downloadManifest();
     void onVersionDownloaded(bool ok);
     void onManifestDownloaded(bool ok, int curleCode, const std::string& message);
+    // Unless an update follows, the check's files go.
     void endCheck(State state);
     void foundNewVersion(std::map<std::string, Manifest::AssetDiff> changes);
     void startUpdate();
@@ -191,7 +192,7 @@ private:
     std::map<std::string, Manifest::AssetDiff> _diff;
     std::deque<std::string> _waiting;
     std::map<std::string, std::string> _inFlight;
-    size_t _onWorker = 0;
+    size_t _staging = 0;
     std::map<std::string, std::vector<StagedFile>> _staged;
     std::set<std::string> _failed;
     bool _ending = false;
@@ -204,8 +205,14 @@ private:
 
     std::unique_ptr<network::Downloader> _downloader;
     std::vector<std::unique_ptr<EventAssetsManagerEx>> _events;
-    // Shared with the queued delivery, which does nothing once the updater is gone.
-    std::shared_ptr<bool> _alive;
+    // Shared with the queued deliveries and the work on the worker, main thread only: once the
+    // updater is gone they do nothing, but the last work back releases the manifests it left.
+    struct Lifetime {
+        bool alive = true;
+        size_t onWorker = 0;
+        std::vector<Manifest*> leftManifests;
+    };
+    std::shared_ptr<Lifetime> _lifetime;
 };
 
 } // namespace extension
