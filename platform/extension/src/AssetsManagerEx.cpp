@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 
 namespace cocos2d {
 namespace extension {
@@ -542,8 +543,11 @@ void AssetsManagerEx::commit() {
     auto plan = std::make_shared<Commit>();
     plan->storage = _storagePath;
     plan->temporary = _tempPath;
-    for (const auto& [key, staged] : _staged)
-        plan->files.insert(plan->files.end(), staged.begin(), staged.end());
+    // The keys stay for the progress of the last events.
+    for (auto& [key, staged] : _staged) {
+        std::move(staged.begin(), staged.end(), std::back_inserter(plan->files));
+        staged.clear();
+    }
     for (const auto& [key, diff] : _diff) {
         if (diff.type == Manifest::DiffType::DELETED && files::isSafeRelativePath(key))
             plan->deletions.push_back(key);
