@@ -27,13 +27,14 @@ struct StagedFile;
 // Brings a package of files up to the version that a remote manifest describes.
 //
 // The local manifest is the storage folder's "project.manifest" when an earlier update left
-// one, else the bundled manifest named at construction. checkUpdate fetches the version file and
-// then the remote manifest into the temporary folder and works out the difference; update does
-// the same and then stages the update in the temporary folder: it downloads every added or
-// modified file, a few at a time, checks each against the manifest's MD5 (and size, when given)
-// and unpacks the zip archives there. Only when every file passed does it move them into storage,
-// remove the deleted files and write the new local manifest last (under a temporary name, renamed
-// into place); if any of that fails, storage is put back as it was. Whatever the outcome, the
+// one, else the bundled manifest named at construction. checkUpdate empties the temporary folder
+// (PREDOWNLOAD_VERSION), fetches the version file and then the remote manifest into it, reads the
+// manifest (MANIFEST_LOADED) and works out the difference; update does the same and then stages
+// the update in the temporary folder: it downloads every added or modified file, a few at a time,
+// checks each against the manifest's MD5 (and size, when given) and unpacks the zip archives
+// there. Only when every file passed does it move them into storage, remove the deleted files and
+// write the new local manifest last (under a temporary name, renamed into place); if any of that
+// fails, storage is put back as it was. Whatever the outcome, the
 // temporary folder is removed before the update's last event. Nothing is written outside the
 // storage and temporary folders: a file key or zip entry that is absolute, holds "..", a
 // backslash or NUL fails the update.
