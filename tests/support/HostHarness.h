@@ -28,6 +28,7 @@ public:
     std::string write(const std::string& relative, const std::string& content) const;
     std::string read(const std::string& relative) const;
     bool exists(const std::string& relative) const;
+    void remove(const std::string& relative) const;
     // Everything under a folder of it by relative path: files with their bytes, folders with a
     // trailing "/" and no bytes.
     std::map<std::string, std::string> tree(const std::string& relative) const;
@@ -63,6 +64,8 @@ public:
     HostHarness();
     ~HostHarness();
 
+    // The game folder; its main script, "mod_launcher/scripts/main.lua", does nothing until a test
+    // writes its own (without a window a main script that cannot run ends the client).
     const TempDir& root() const { return _root; }
     // A file under the launcher folder, where the start-up's search paths look.
     std::string writeLauncherFile(const std::string& relative, const std::string& content) const;
