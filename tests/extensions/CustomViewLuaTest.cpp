@@ -34,6 +34,7 @@ protected:
             VIEW:setOnJSCallback(record("js"))
             function log() return table.concat(LOG, " ") end)");
     }
+    ~CustomViewLuaTest() override { lua("if VIEW then VIEW:release() end"); }
 
     Values lua(const std::string& chunk) { return host.runLuaValues(chunk); }
 
@@ -61,7 +62,7 @@ TEST_F(CustomViewLuaTest, ShouldStartDecidesWhetherALoadGoesOn) {
           Case{"function(view, url) LOG[#LOG + 1] = 'ask:' .. url; return 1 end",
                "ask:base finish:base"}}) {
         SCOPED_TRACE(c.function);
-        lua("VIEW = ccexp.CustomView:create(); VIEW:retain()"
+        lua("VIEW:release(); VIEW = ccexp.CustomView:create(); VIEW:retain()"
             "; VIEW:setOnDidFinishLoading(record('finish'))");
         if (std::string(c.function) != "nil")
             lua(std::string("VIEW:setOnShouldStartLoading(") + c.function + ")");
