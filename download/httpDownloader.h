@@ -28,8 +28,8 @@ public:
     static constexpr size_t kMaxComponents = 32;
     // A file larger than this (a build setting) is refused, and a transfer slower than
     // kLowSpeedLimit bytes a second for the whole time-out is aborted; both fail as usual.
-    static constexpr uint64_t kMaxDownloadBytes = CLIENT_DOWNLOAD_MAX_BYTES;
-    static constexpr uint32_t kLowSpeedLimit = 1024;
+    static constexpr uint64_t kMaxDownloadBytes = cocos2d::network::kClientMaxFileSize;
+    static constexpr uint32_t kLowSpeedLimit = cocos2d::network::kClientLowSpeedLimit;
 
     struct TaskRecord {
         std::string url;

@@ -2,6 +2,7 @@
 #include "FrameWait.h"
 #include "HostHarness.h"
 #include "LoopbackHttpServer.h"
+#include "network/CCDownloader.h"
 #include "tolua_fix.h"
 #include "ui/UIWebView.h"
 
@@ -33,6 +34,7 @@ protected:
             VIEW:setOnJSCallback(record("js"))
             function log() return table.concat(LOG, " ") end)");
     }
+    ~CustomViewLuaTest() override { lua("if VIEW then VIEW:release() end"); }
 
     Values lua(const std::string& chunk) { return host.runLuaValues(chunk); }
 
@@ -60,7 +62,7 @@ TEST_F(CustomViewLuaTest, ShouldStartDecidesWhetherALoadGoesOn) {
           Case{"function(view, url) LOG[#LOG + 1] = 'ask:' .. url; return 1 end",
                "ask:base finish:base"}}) {
         SCOPED_TRACE(c.function);
-        lua("VIEW = ccexp.CustomView:create(); VIEW:retain()"
+        lua("VIEW:release(); VIEW = ccexp.CustomView:create(); VIEW:retain()"
             "; VIEW:setOnDidFinishLoading(record('finish'))");
         if (std::string(c.function) != "nil")
             lua(std::string("VIEW:setOnShouldStartLoading(") + c.function + ")");
@@ -182,6 +184,17 @@ TEST_F(CustomViewLuaTest, AFetchedPageStaysInAFolderOfItsOwnThatGoesWithTheFetch
     ASSERT_TRUE(testsupport::stepFramesUntil(host, [&] { return lua("return #LOG")[0] == "1"; }));
     EXPECT_EQ(lua("return LOG[1]"), Values{"finish:" + server.root() + "slow.html"});
     EXPECT_TRUE(std::filesystem::is_empty(temporary.path()));
+}
+
+// Without the bound the page would hang on until the fetch's 30 s time-out.
+TEST_F(CustomViewLuaTest, APageAnnouncedBeyondTheClientsBoundFails) {
+    testsupport::LoopbackHttpServer server;
+    server.serveEndless("/huge.html",
+                        static_cast<int64_t>(cocos2d::network::kClientMaxFileSize) + 1, 0,
+                        std::chrono::milliseconds(100));
+    lua("VIEW:loadURL([[" + server.root() + "huge.html]])");
+    ASSERT_TRUE(testsupport::stepFramesUntil(host, [&] { return lua("return #LOG")[0] == "1"; }));
+    EXPECT_EQ(lua("return LOG[1]"), Values{"fail:" + server.root() + "huge.html"});
 }
 
 TEST_F(CustomViewLuaTest, AfterARestartTheCallbacksRunNothingAndLoadsStop) {

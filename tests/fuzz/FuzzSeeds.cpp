@@ -159,6 +159,18 @@ std::vector<std::string> manifestSeeds() {
             UpdatePackage("1.0").file("a.txt", "old").manifest()};
 }
 
+std::vector<std::string> zipSeeds() {
+    using testsupport::zipArchive;
+    return {
+        zipArchive({{"a.txt", "a"}, {"img/", ""}, {"img/x.png", "x"}, {"y/z.txt", "zz"}}),
+        zipArchive({}),
+        zipArchive({{"../out.txt", "evil"}}),
+        testsupport::zipArchiveWithDamagedEntry({{"a.txt", "a"}, {"b.txt", "second entry"}}, 1),
+        testsupport::zipOfZeros("zeros.bin", 256 << 10),
+        testsupport::zipDeclaring("huge.bin", 3ull << 30),
+    };
+}
+
 // The first byte of a font seed picks the pixel size (6 + its low six bits) and the outline (its
 // two high bits).
 std::vector<std::string> fontSeeds() {
@@ -197,5 +209,6 @@ int main(int argc, char** argv) {
     writeSeeds(folder / "skeleton", skeletonSeeds());
     writeSeeds(folder / "atlas", atlasSeeds());
     writeSeeds(folder / "manifest", manifestSeeds());
+    writeSeeds(folder / "zip", zipSeeds());
     return 0;
 }

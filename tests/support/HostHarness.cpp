@@ -61,6 +61,19 @@ void TempDir::remove(const std::string& relative) const {
     fs::remove(fs::path(_path) / relative);
 }
 
+std::map<std::string, std::string> TempDir::tree(const std::string& relative) const {
+    std::map<std::string, std::string> entries;
+    const fs::path folder = fs::path(_path) / relative;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = fs::relative(entry.path(), folder).string();
+        if (entry.is_directory())
+            entries[name + "/"] = "";
+        else
+            entries[name] = read((fs::path(relative) / name).string());
+    }
+    return entries;
+}
+
 struct LogCapture::Shared {
     mutable std::mutex mutex;
     std::vector<std::string> lines;

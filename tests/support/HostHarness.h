@@ -5,6 +5,7 @@
 #include "AppDelegate.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@ public:
     std::string read(const std::string& relative) const;
     bool exists(const std::string& relative) const;
     void remove(const std::string& relative) const;
+    // Everything under a folder of it by relative path: files with their bytes, folders with a
+    // trailing "/" and no bytes.
+    std::map<std::string, std::string> tree(const std::string& relative) const;
 
 private:
     std::string _path;

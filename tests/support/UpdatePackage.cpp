@@ -5,7 +5,9 @@
 
 #include <minizip/zip.h>
 #include <openssl/evp.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -49,21 +51,78 @@ std::string md5Hex(const std::string& bytes) {
     return hex;
 }
 
-std::string zipArchive(const std::vector<std::pair<std::string, std::string>>& entries) {
+namespace {
+
+// The bytes of a zip archive that write() fills through minizip.
+template <class Write> std::string writtenZip(Write write) {
     TempDir folder;
     const std::string path = folder.path() + "archive.zip";
     zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
     if (zip == nullptr)
         throw std::runtime_error("cannot write a zip archive");
-    for (const auto& [name, bytes] : entries) {
-        zip_fileinfo info{};
-        zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                              Z_DEFAULT_COMPRESSION, 0);
-        zipWriteInFileInZip(zip, bytes.data(), static_cast<unsigned>(bytes.size()));
-        zipCloseFileInZip(zip);
-    }
+    write(zip);
     zipClose(zip, nullptr);
     return folder.read("archive.zip");
+}
+
+void addEntry(zipFile zip, const std::string& name, const std::string& bytes, int method) {
+    zip_fileinfo info{};
+    zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method,
+                          method == 0 ? 0 : Z_DEFAULT_COMPRESSION, 0);
+    zipWriteInFileInZip(zip, bytes.data(), static_cast<unsigned>(bytes.size()));
+    zipCloseFileInZip(zip);
+}
+
+} // namespace
+
+std::string zipArchive(const std::vector<std::pair<std::string, std::string>>& entries) {
+    return writtenZip([&](zipFile zip) {
+        // Empty entries are stored: a deflate stream each would make archives of many entries
+        // slow to write.
+        for (const auto& [name, bytes] : entries)
+            addEntry(zip, name, bytes, bytes.empty() ? 0 : Z_DEFLATED);
+    });
+}
+
+std::string
+zipArchiveWithDamagedEntry(const std::vector<std::pair<std::string, std::string>>& entries,
+                           size_t damaged) {
+    const std::string& plain = entries.at(damaged).second;
+    std::string bytes = writtenZip([&](zipFile zip) {
+        for (size_t i = 0; i < entries.size(); ++i)
+            addEntry(zip, entries[i].first, entries[i].second, i == damaged ? 0 : Z_DEFLATED);
+    });
+    const size_t at = bytes.find(plain);
+    if (plain.empty() || at == std::string::npos || bytes.find(plain, at + 1) != std::string::npos)
+        throw std::runtime_error("the damaged entry needs bytes found once in the archive");
+    bytes[at] = static_cast<char>(bytes[at] ^ 0x20);
+    return bytes;
+}
+
+std::string zipOfZeros(const std::string& name, size_t bytes) {
+    return writtenZip([&](zipFile zip) {
+        zip_fileinfo info{};
+        zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                              Z_BEST_COMPRESSION, 0);
+        const std::string zeros(1 << 20, '\0');
+        for (size_t left = bytes; left > 0;) {
+            const size_t piece = std::min(left, zeros.size());
+            zipWriteInFileInZip(zip, zeros.data(), static_cast<unsigned>(piece));
+            left -= piece;
+        }
+        zipCloseFileInZip(zip);
+    });
+}
+
+std::string zipDeclaring(const std::string& name, uint64_t declaredBytes) {
+    return writtenZip([&](zipFile zip) {
+        zip_fileinfo info{};
+        // Raw: the bytes go in as they are and the records take the sizes given at the close.
+        zipOpenNewFileInZip2_64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0, 1,
+                                1);
+        zipWriteInFileInZip(zip, "x", 1);
+        zipCloseFileInZipRaw64(zip, declaredBytes, crc32(0, nullptr, 0));
+    });
 }
 
 UpdatePackage& UpdatePackage::file(const std::string& key, const std::string& bytes) {
@@ -73,7 +132,10 @@ UpdatePackage& UpdatePackage::file(const std::string& key, const std::string& by
 
 UpdatePackage& UpdatePackage::zip(const std::string& key,
                                   const std::vector<std::pair<std::string, std::string>>& entries) {
-    const std::string bytes = zipArchive(entries);
+    return archive(key, zipArchive(entries));
+}
+
+UpdatePackage& UpdatePackage::archive(const std::string& key, const std::string& bytes) {
     _files[key] = bytes;
     return listing(key, {md5Hex(bytes), static_cast<double>(bytes.size()), true});
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -13,6 +15,16 @@ std::string md5Hex(const std::string& bytes);
 
 // A zip archive of the entries, in order, as bytes.
 std::string zipArchive(const std::vector<std::pair<std::string, std::string>>& entries);
+// The same, but the entry at index damaged is stored as it is and one of its bytes then changed,
+// so that unpacking it fails its CRC check.
+std::string
+zipArchiveWithDamagedEntry(const std::vector<std::pair<std::string, std::string>>& entries,
+                           size_t damaged);
+// One entry of zeros: a zip bomb in small (deflate packs zeros about a thousand to one).
+std::string zipOfZeros(const std::string& name, size_t bytes);
+// One entry whose records declare that many bytes unpacked while it holds one byte: the headers
+// of a huge bomb without its cost.
+std::string zipDeclaring(const std::string& name, uint64_t declaredBytes);
 
 // A package of the asset updater: files with their bytes and the manifests that describe them.
 class UpdatePackage {
@@ -29,6 +41,8 @@ public:
     UpdatePackage& file(const std::string& key, const std::string& bytes);
     UpdatePackage& zip(const std::string& key,
                        const std::vector<std::pair<std::string, std::string>>& entries);
+    // A zip archive given as bytes, listed and served as zip() does.
+    UpdatePackage& archive(const std::string& key, const std::string& bytes);
     // Listed as given; nothing served.
     UpdatePackage& listing(const std::string& key, const Listing& listing);
     // Addresses; empty ones are left out of the manifests.

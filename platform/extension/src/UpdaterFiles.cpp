@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 
 namespace fs = std::filesystem;
@@ -47,7 +48,7 @@ bool isSameOrInside(const std::string& inner, const std::string& folder) {
     return a.compare(0, b.size(), b) == 0;
 }
 
-std::string md5OfFile(const std::string& path) {
+std::string md5OfFile(const std::string& path, const std::atomic<bool>& cancelled) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return "";
@@ -57,6 +58,8 @@ std::string md5OfFile(const std::string& path) {
         return "";
     char buffer[64 * 1024];
     while (in) {
+        if (cancelled)
+            return "";
         in.read(buffer, sizeof buffer);
         if (in.gcount() > 0 &&
             EVP_DigestUpdate(context.get(), buffer, static_cast<size_t>(in.gcount())) != 1)
@@ -90,6 +93,14 @@ double fileSize(const std::string& path) {
     return error ? -1 : static_cast<double>(size);
 }
 
+bool readFile(const std::string& path, std::string& content) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
 bool createParentFolders(const std::string& path) {
     const fs::path parent = fs::path(path).parent_path();
     if (parent.empty())
@@ -97,10 +108,6 @@ bool createParentFolders(const std::string& path) {
     std::error_code error;
     fs::create_directories(parent, error);
     return fs::is_directory(parent, error);
-}
-
-bool moveFile(const std::string& from, const std::string& to) {
-    return createParentFolders(to) && std::rename(from.c_str(), to.c_str()) == 0;
 }
 
 bool writeFileAtomically(const std::string& path, const std::string& content) {

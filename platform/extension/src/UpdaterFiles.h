@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 
 namespace cocos2d {
@@ -15,15 +16,16 @@ std::string normalizedFolder(const std::string& folder);
 // Whether folder is inner or lies inside it; both normalized.
 bool isSameOrInside(const std::string& inner, const std::string& folder);
 
-// Lower-case hex, or "" when the file cannot be read.
-std::string md5OfFile(const std::string& path);
+// Lower-case hex, or "" when the file cannot be read or the reading was cancelled.
+std::string md5OfFile(const std::string& path, const std::atomic<bool>& cancelled);
 bool md5Equals(const std::string& a, const std::string& b);
 // -1 when the file cannot be read.
 double fileSize(const std::string& path);
 
+// The whole file; false when it cannot be read.
+bool readFile(const std::string& path, std::string& content);
+
 bool createParentFolders(const std::string& path);
-// Replaces to with from; creates to's folders.
-bool moveFile(const std::string& from, const std::string& to);
 // Written beside the file under a temporary name, then renamed over it.
 bool writeFileAtomically(const std::string& path, const std::string& content);
 void removeFolder(const std::string& folder);

@@ -34,11 +34,13 @@ Downloader::~Downloader() {
 
 std::shared_ptr<const DownloadTask>
 Downloader::createDownloadFileTask(const std::string& srcUrl, const std::string& storagePath,
-                                   const std::string& identifier) {
+                                   const std::string& identifier,
+                                   std::optional<uint64_t> maxFileSize) {
     auto task = std::make_shared<DownloadTask>();
     task->identifier = identifier;
     task->requestURL = srcUrl;
     task->storagePath = storagePath;
+    task->maxFileSize = maxFileSize;
     if (srcUrl.empty() || storagePath.empty())
         deliver(task, {DownloadTask::ERROR_INVALID_PARAMS, 0, "empty URL or storage path"});
     else

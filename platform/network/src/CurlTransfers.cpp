@@ -72,6 +72,8 @@ struct CurlTransfers::Transfer {
     std::string temporaryPath;
     CURL* easy = nullptr;
     FILE* file = nullptr;
+    // No bound when empty.
+    std::optional<uint64_t> maxFileSize;
     int64_t received = 0;
     long rejectedStatus = 0;
     int fileError = 0;
@@ -156,6 +158,11 @@ bool CurlTransfers::start(std::shared_ptr<const DownloadTask> task) {
     transfer->owner = this;
     transfer->task = task;
     transfer->temporaryPath = task->storagePath + _hints.tempFileNameSuffix;
+    if (_hints.maxFileSize > 0)
+        transfer->maxFileSize = _hints.maxFileSize;
+    if (task->maxFileSize &&
+        (!transfer->maxFileSize || *task->maxFileSize < *transfer->maxFileSize))
+        transfer->maxFileSize = task->maxFileSize;
     auto fail = [&](const TransferOutcome& outcome) {
         const std::string temporaryPath = transfer->temporaryPath;
         transfer.reset();
@@ -188,10 +195,11 @@ bool CurlTransfers::start(std::shared_ptr<const DownloadTask> task) {
                          static_cast<long>(std::max<uint32_t>(_hints.lowSpeedLimit, 1)));
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, seconds);
     }
-    // An announced length above the bound is refused here; write() bounds a body without one.
-    if (_hints.maxFileSize > 0)
+    // An announced length above the bound is refused here (curl reads 0 as no bound); write()
+    // bounds a body without one.
+    if (transfer->maxFileSize && *transfer->maxFileSize > 0)
         curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
-                         static_cast<curl_off_t>(_hints.maxFileSize));
+                         static_cast<curl_off_t>(*transfer->maxFileSize));
     const CURLMcode added = curl_multi_add_handle(_multi, easy);
     if (added != CURLM_OK)
         return fail({DownloadTask::ERROR_IMPL_INTERNAL, static_cast<int>(added),
@@ -210,8 +218,8 @@ size_t CurlTransfers::write(char* data, size_t size, size_t count, void* userDat
         return 0;
     }
     const size_t bytes = size * count;
-    const uint64_t limit = transfer->owner->_hints.maxFileSize;
-    if (limit > 0 && static_cast<uint64_t>(transfer->received) + bytes > limit) {
+    const std::optional<uint64_t>& limit = transfer->maxFileSize;
+    if (limit && static_cast<uint64_t>(transfer->received) + bytes > *limit) {
         transfer->tooLarge = true;
         return 0;
     }
@@ -238,17 +246,23 @@ void CurlTransfers::finish(Transfer* transfer, CURLcode result) {
     transfer->file = nullptr;
 
     const DownloadTask& task = *transfer->task;
+    // A response that is not 2xx is reported by its status, even when its announced length was
+    // beyond the bound.
+    const bool rejected =
+        transfer->rejectedStatus != 0 ||
+        (!isSuccessStatus(status) &&
+         (result == CURLE_OK || (status != 0 && result == CURLE_FILESIZE_EXCEEDED)));
     TransferOutcome outcome{DownloadTask::ERROR_NO_ERROR, 0, ""};
     if (transfer->fileError != 0) {
         outcome = fileFailure(transfer->fileError, "cannot write " + transfer->temporaryPath);
-    } else if (transfer->tooLarge) {
+    } else if (rejected) {
+        outcome = {DownloadTask::ERROR_IMPL_INTERNAL, static_cast<int>(status),
+                   "HTTP status " + std::to_string(status)};
+    } else if (transfer->tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
         outcome = {DownloadTask::ERROR_IMPL_INTERNAL, CURLE_FILESIZE_EXCEEDED,
-                   "file larger than " + std::to_string(_hints.maxFileSize) + " bytes"};
-    } else if (result == CURLE_OK || transfer->rejectedStatus != 0) {
-        if (!isSuccessStatus(status))
-            outcome = {DownloadTask::ERROR_IMPL_INTERNAL, static_cast<int>(status),
-                       "HTTP status " + std::to_string(status)};
-        else if (!closed)
+                   "file larger than " + std::to_string(*transfer->maxFileSize) + " bytes"};
+    } else if (result == CURLE_OK) {
+        if (!closed)
             outcome = fileFailure(closeError, "cannot write " + transfer->temporaryPath);
         else if (std::rename(transfer->temporaryPath.c_str(), task.storagePath.c_str()) != 0)
             outcome = fileFailure(errno, "cannot rename to " + task.storagePath);

@@ -150,6 +150,8 @@ void WebView::fetch(const Load& load) {
     }
     _fetchFolder = folder;
     _fetching = std::make_unique<Load>(load);
+    // The client's bounds hold: a page larger than the largest download, or slower than the
+    // speed floor for the whole time-out, fails.
     _fetcher = std::make_unique<network::Downloader>(
         network::DownloaderHints{1, kFetchTimeoutSeconds, ".part"});
     _fetcher->onFileTaskSuccess = [this](const network::DownloadTask&) {

@@ -4,6 +4,7 @@
 #include "UpdatePackage.h"
 #include "cocos-ext.h"
 #include "cocos2d.h"
+#include "network/CCDownloader.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -174,7 +175,7 @@ TEST_F(AssetsManagerExTest, ManualModeWaitsAfterTheCheckUntilStartedByHand) {
 }
 
 TEST_F(AssetsManagerExTest, FailedFilesKeepTheOldOnesFailTheUpdateAndAreRetried) {
-    server.serve("/pkg/a.txt", "tampered a");
+    server.serve("/pkg/a.txt", "bad a");
     server.remove("/pkg/d/e.txt");
 
     make()->update();
@@ -201,16 +202,17 @@ TEST_F(AssetsManagerExTest, FailedFilesKeepTheOldOnesFailTheUpdateAndAreRetried)
 
 TEST_F(AssetsManagerExTest, InterruptCancelsTheUpdateKeepsStorageAndReportsFailure) {
     server.serveAfter("/pkg/d/e.txt", "new e", std::chrono::seconds(30));
+    const auto installedFiles = host.root().tree("update");
     make()->update();
     ASSERT_TRUE(stepUntil(Code::ASSET_UPDATED)) << "a.txt arrives, d/e.txt hangs";
+    EXPECT_FALSE(host.root().exists("update_temp/d")) << "no folder before a file needs one";
     manager->setInterruptFlag(true);
     EXPECT_TRUE(manager->isInterrupted());
     EXPECT_FALSE(seen(Code::UPDATE_FAILED)) << "not inside the call";
     ASSERT_TRUE(stepUntil(Code::UPDATE_FAILED));
     EXPECT_EQ(manager->getState(), State::FAIL_TO_UPDATE);
-    EXPECT_EQ(host.root().read("update/a.txt"), "old a");
-    EXPECT_EQ(host.root().read("update/c.txt"), "old c");
-    EXPECT_FALSE(host.root().exists("update/project.manifest"));
+    EXPECT_EQ(host.root().tree("update"), installedFiles);
+    EXPECT_FALSE(host.root().exists("update_temp"));
 
     events.clear();
     manager->downloadFailedAssets();
@@ -222,8 +224,8 @@ TEST_F(AssetsManagerExTest, InterruptCancelsTheUpdateKeepsStorageAndReportsFailu
     events.clear();
     manager->downloadFailedAssets();
     ASSERT_TRUE(stepUntil(Code::UPDATE_FINISHED));
-    EXPECT_THAT(assetsWith(Code::ASSET_UPDATED), ElementsAre("d/e.txt"))
-        << "a.txt was verified before the interrupt";
+    EXPECT_THAT(assetsWith(Code::ASSET_UPDATED), UnorderedElementsAre("a.txt", "d/e.txt"))
+        << "a failed update keeps nothing";
     EXPECT_EQ(host.root().read("update/a.txt"), "new a");
 }
 
@@ -238,6 +240,8 @@ TEST_F(AssetsManagerExTest, AnUpdaterReleasedMidUpdateCancelsAndReportsNothing) 
     EXPECT_EQ(events.size(), before);
     EXPECT_EQ(host.root().read("update/a.txt"), "old a");
     EXPECT_FALSE(host.root().exists("update/d/e.txt"));
+    EXPECT_TRUE(
+        testsupport::stepFramesUntil(host, [&] { return !host.root().exists("update_temp"); }));
 }
 
 TEST_F(AssetsManagerExTest, FileKeysThatLeaveStorageFailTheUpdateAndWriteNothing) {
@@ -265,12 +269,16 @@ TEST_F(AssetsManagerExTest, ZipArchivesUnpackBesideTheirKeyAndUnsafeEntriesFail)
     UpdatePackage zipped("2.0");
     zipped.file("a.txt", "old a")
         .file("b.txt", "same b")
-        .zip("res/pack.zip", {{"img/x.png", "x"}, {"y.txt", "y"}})
+        .zip("res/pack.zip", {{"img/x.png", "x"}, {"y.txt", "y"}, {"empty/", ""}})
+        .archive("res/zeros.zip", testsupport::zipOfZeros("zeros.bin", 512 << 10))
         .serveOn(server);
     make()->update();
     ASSERT_TRUE(stepUntil(Code::UPDATE_FINISHED));
     EXPECT_EQ(host.root().read("update/res/img/x.png"), "x");
     EXPECT_EQ(host.root().read("update/res/y.txt"), "y");
+    EXPECT_TRUE(std::filesystem::is_directory(storage() + "res/empty"));
+    EXPECT_EQ(host.root().read("update/res/zeros.bin"), std::string(512 << 10, '\0'))
+        << "packed far more than a hundred to one, but small";
     EXPECT_FALSE(host.root().exists("update/res/pack.zip"));
     destroy();
 
@@ -286,7 +294,8 @@ TEST_F(AssetsManagerExTest, ZipArchivesUnpackBesideTheirKeyAndUnsafeEntriesFail)
         ASSERT_TRUE(stepUntil(Code::UPDATE_FAILED));
         EXPECT_THAT(assetsWith(Code::ERROR_DECOMPRESS), ElementsAre("res/evil.zip"));
         EXPECT_FALSE(host.root().exists("escaped.txt"));
-        EXPECT_FALSE(host.root().exists("update/res/fine.txt")) << "checked before writing";
+        EXPECT_FALSE(host.root().exists("update/res/fine.txt"));
+        EXPECT_FALSE(host.root().exists("update_temp")) << "checked before writing";
         EXPECT_EQ(manager->getLocalManifest()->getVersion(), "2.0");
         destroy();
     }
@@ -306,31 +315,46 @@ TEST_F(AssetsManagerExTest, ATemporaryFolderThatIsOrHoldsStorageIsRefused) {
 }
 
 TEST_F(AssetsManagerExTest, CheckOutcomesAreReportedFromTheFrameLoop) {
+    UpdatePackage crowded("3.0");
+    for (size_t i = 0; i <= Manifest::kMaxAssets; ++i)
+        crowded.listing("f/" + std::to_string(i), {"0123456789abcdef0123456789abcdef", 1, false});
     struct Case {
         const char* name;
         std::function<void()> arrange;
         Code expected;
+        std::string message;
     };
     const Case cases[] = {
         {"no local manifest",
          [&] { std::filesystem::remove(host.root().path() + "bundle/project.manifest"); },
-         Code::ERROR_NO_LOCAL_MANIFEST},
+         Code::ERROR_NO_LOCAL_MANIFEST, ""},
         {"same version file",
          [&] { server.serve("/version.manifest", installed.versionManifest()); },
-         Code::ALREADY_UP_TO_DATE},
+         Code::ALREADY_UP_TO_DATE, ""},
         {"same manifest version",
          [&] {
              server.remove("/version.manifest");
              server.serve("/project.manifest", installed.manifest());
          },
-         Code::ALREADY_UP_TO_DATE},
+         Code::ALREADY_UP_TO_DATE, ""},
         {"manifest missing", [&] { server.remove("/project.manifest"); },
-         Code::ERROR_DOWNLOAD_MANIFEST},
+         Code::ERROR_DOWNLOAD_MANIFEST, "HTTP status 404"},
         {"manifest broken", [&] { server.serve("/project.manifest", "{\"assets\": "); },
-         Code::ERROR_PARSE_MANIFEST},
+         Code::ERROR_PARSE_MANIFEST, "the remote manifest does not parse: not a JSON object"},
         {"manifest nested a million deep",
          [&] { server.serve("/project.manifest", "{\"assets\": " + std::string(1000000, '[')); },
-         Code::ERROR_PARSE_MANIFEST},
+         Code::ERROR_PARSE_MANIFEST, "the remote manifest does not parse: not a JSON object"},
+        {"manifest beyond its bound",
+         [&] {
+             server.serveEndless("/project.manifest", AssetsManagerEx::kMaxManifestBytes + 1, 0,
+                                 std::chrono::milliseconds(100));
+         },
+         Code::ERROR_DOWNLOAD_MANIFEST,
+         "file larger than " + std::to_string(AssetsManagerEx::kMaxManifestBytes) + " bytes"},
+        {"manifest listing too many files",
+         [&] { server.serve("/project.manifest", crowded.manifest()); }, Code::ERROR_PARSE_MANIFEST,
+         "the remote manifest does not parse: more than " + std::to_string(Manifest::kMaxAssets) +
+             " assets"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -342,18 +366,122 @@ TEST_F(AssetsManagerExTest, CheckOutcomesAreReportedFromTheFrameLoop) {
         EXPECT_THAT(events, IsEmpty());
         ASSERT_TRUE(stepUntil(c.expected));
         EXPECT_THAT(codes(), ElementsAre(c.expected));
+        EXPECT_EQ(events.back().message, c.message);
+        EXPECT_THAT(packageRequests(), IsEmpty());
+        EXPECT_FALSE(host.root().exists("update_temp"));
         destroy();
     }
 }
 
-TEST_F(AssetsManagerExTest, AManifestThatCannotBeWrittenLeavesTheStoredOneWhole) {
+// A version whose archive passes its MD5 check but holds a damaged entry, between two changed
+// files: when the update fails, storage is what was installed, byte for byte.
+TEST_F(AssetsManagerExTest, AFailedUpdateLeavesStorageAsInstalled) {
+    UpdatePackage damaged("2.0");
+    damaged.file("a.txt", "new a")
+        .archive("b.zip", testsupport::zipArchiveWithDamagedEntry(
+                              {{"z/first.txt", "first"}, {"second.txt", "the second entry"}}, 1))
+        .file("c.txt", "new c")
+        .serveOn(server);
+    host.root().write("update/project.manifest", installed.manifest());
+    const auto installedFiles = host.root().tree("update");
+    make()->update();
+    ASSERT_TRUE(stepUntil(Code::UPDATE_FAILED));
+    EXPECT_EQ(find(Code::ERROR_DECOMPRESS, "b.zip").message, "cannot unpack second.txt");
+    EXPECT_THAT(assetsWith(Code::ASSET_UPDATED), UnorderedElementsAre("a.txt", "c.txt"));
+    EXPECT_EQ(codes().back(), Code::UPDATE_FAILED);
+    EXPECT_EQ(host.root().tree("update"), installedFiles);
+    EXPECT_FALSE(host.root().exists("update_temp"));
+    EXPECT_EQ(manager->getLocalManifest()->getVersion(), "1.0");
+}
+
+// Moving into storage fails at d/e.txt (a file named d is in the way) after a.txt moved in.
+TEST_F(AssetsManagerExTest, AFailureWhileMovingIntoStoragePutsEveryFileBack) {
+    host.root().write("update/d", "in the way");
+    const auto installedFiles = host.root().tree("update");
+    make()->update();
+    ASSERT_TRUE(stepUntil(Code::UPDATE_FAILED));
+    EXPECT_EQ(find(Code::ERROR_UPDATING, "d/e.txt").message, "cannot move the file into storage");
+    EXPECT_EQ(host.root().tree("update"), installedFiles);
+    EXPECT_FALSE(host.root().exists("update_temp"));
+    EXPECT_EQ(manager->getState(), State::FAIL_TO_UPDATE);
+}
+
+// Each bomb is refused by its own bound, long before its bytes could arrive or unpack.
+TEST_F(AssetsManagerExTest, BodiesAndArchivesBeyondTheirBoundsFailTheUpdate) {
+    using std::chrono::milliseconds;
+    std::vector<std::pair<std::string, std::string>> manyEntries(Manifest::kMaxAssets + 1);
+    for (size_t i = 0; i < manyEntries.size(); ++i)
+        manyEntries[i].first = std::to_string(i);
+    const std::string limit = std::to_string(cocos2d::network::kClientMaxFileSize);
+    struct Case {
+        const char* name;
+        std::function<void(UpdatePackage&)> arrange;
+        std::string key;
+        Code code;
+        std::string message;
+        int curleCode;
+    };
+    const Case cases[] = {
+        {"a body longer than its listed size",
+         [&](UpdatePackage& package) {
+             package.listing("a.txt", {testsupport::md5Hex("new a"), 5, false});
+             server.serveEndless("/pkg/a.txt", -1, 16 << 10, milliseconds(1));
+         },
+         "a.txt", Code::ERROR_UPDATING, "file larger than 5 bytes", 63},
+        {"a body announced beyond the client's bound",
+         [&](UpdatePackage& package) {
+             package.listing("big.bin", {testsupport::md5Hex(""), -1, false});
+             server.serveEndless("/pkg/big.bin",
+                                 static_cast<int64_t>(cocos2d::network::kClientMaxFileSize) + 1, 0,
+                                 milliseconds(100));
+         },
+         "big.bin", Code::ERROR_UPDATING, "file larger than " + limit + " bytes", 63},
+        {"an entry of 3 GiB",
+         [&](UpdatePackage& package) {
+             package.archive("bomb.zip", testsupport::zipDeclaring("huge.bin", 3ull << 30));
+         },
+         "bomb.zip", Code::ERROR_DECOMPRESS, "unpacks to more than " + limit + " bytes", 0},
+        {"16 MiB of zeros",
+         [&](UpdatePackage& package) {
+             package.archive("zeros.zip", testsupport::zipOfZeros("zeros.bin", 16 << 20));
+         },
+         "zeros.zip", Code::ERROR_DECOMPRESS, "unpacks to more than 100 times its size", 0},
+        {"too many entries",
+         [&](UpdatePackage& package) {
+             package.archive("many.zip", testsupport::zipArchive(manyEntries));
+         },
+         "many.zip", Code::ERROR_DECOMPRESS,
+         "more than " + std::to_string(Manifest::kMaxAssets) + " entries", 0},
+    };
+    const auto installedFiles = host.root().tree("update");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UpdatePackage bomb("3.0");
+        c.arrange(bomb);
+        bomb.serveOn(server);
+        events.clear();
+        make()->update();
+        ASSERT_TRUE(stepUntil(Code::UPDATE_FAILED));
+        const Seen failure = find(c.code, c.key);
+        EXPECT_EQ(failure.message, c.message);
+        EXPECT_EQ(failure.curleCode, c.curleCode);
+        EXPECT_EQ(host.root().tree("update"), installedFiles);
+        EXPECT_FALSE(host.root().exists("update_temp"));
+        destroy();
+    }
+}
+
+TEST_F(AssetsManagerExTest, AManifestThatCannotBeWrittenLeavesStorageAsInstalled) {
     host.root().write("update/project.manifest", installed.manifest());
     std::filesystem::create_directories(storage() + "project.manifest.tmp/blocker");
+    const auto installedFiles = host.root().tree("update");
     make()->update();
     ASSERT_TRUE(stepUntil(Code::UPDATE_FAILED));
     EXPECT_EQ(find(Code::ERROR_UPDATING, AssetsManagerEx::MANIFEST_ID).message,
               "cannot write the local manifest");
-    EXPECT_EQ(host.root().read("update/project.manifest"), installed.manifest());
+    EXPECT_EQ(host.root().tree("update"), installedFiles)
+        << "a.txt and d/e.txt put back, c.txt not deleted";
+    EXPECT_FALSE(host.root().exists("update_temp"));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 using cocos2d::network::Downloader;
@@ -141,30 +142,40 @@ TEST_F(DownloaderTest, FailedTransfersReportAnErrorAndLeaveNoFile) {
         EXPECT_NE(step.identifier, "missing") << "an error page is not the file";
 }
 
-// The bound and the floor end a transfer by their own causes, well before its time-out would.
+// The bounds and the floor end a transfer by their own causes, well before its time-out would. A
+// task's own bound tightens the downloader's, never loosens it.
 TEST_F(DownloaderTest, BoundsTheFileSizeAndTheSlowestSpeed) {
     constexpr uint64_t kBound = 64 * 1024;
     server.serve("/at-bound.bin", std::string(kBound, 'b'));
+    server.serve("/ten.bin", std::string(10, 't'));
     server.serveEndless("/announced.bin", kBound + 1, 0, 100ms);
     server.serveEndless("/endless.bin", -1, 16 * 1024, 1ms);
     server.serveEndless("/trickle.bin", -1, 2, 100ms);
     struct Case {
         std::string name;
+        std::string path;
+        std::optional<uint64_t> taskBound;
         bool succeeds;
         int cause;
     };
     const std::vector<Case> cases = {
-        {"at-bound.bin", true, 0},
-        {"announced.bin", false, CURLE_FILESIZE_EXCEEDED},
-        {"endless.bin", false, CURLE_FILESIZE_EXCEEDED},
-        {"trickle.bin", false, CURLE_OPERATION_TIMEDOUT},
+        {"at-bound", "at-bound.bin", std::nullopt, true, 0},
+        {"announced", "announced.bin", std::nullopt, false, CURLE_FILESIZE_EXCEEDED},
+        {"endless", "endless.bin", std::nullopt, false, CURLE_FILESIZE_EXCEEDED},
+        {"trickle", "trickle.bin", std::nullopt, false, CURLE_OPERATION_TIMEDOUT},
+        {"ten in ten", "ten.bin", 10, true, 0},
+        {"ten in nine", "ten.bin", 9, false, CURLE_FILESIZE_EXCEEDED},
+        {"endless in ten", "endless.bin", 10, false, CURLE_FILESIZE_EXCEEDED},
+        {"task bound above", "announced.bin", kBound * 2, false, CURLE_FILESIZE_EXCEEDED},
+        {"missing, announced beyond", "missing.bin", 4, false, 404},
     };
     DownloaderHints hints{static_cast<uint32_t>(cases.size()), 2, ".tmp"};
     hints.maxFileSize = kBound;
     hints.lowSpeedLimit = 1024;
     auto downloader = makeDownloader(hints);
     for (const Case& c : cases)
-        downloader->createDownloadFileTask(server.root() + c.name, storage(c.name), c.name);
+        downloader->createDownloadFileTask(server.root() + c.path, storage(c.name), c.name,
+                                           c.taskBound);
 
     ASSERT_TRUE(stepUntilReports(cases.size()));
     for (const Case& c : cases) {
@@ -177,6 +188,18 @@ TEST_F(DownloaderTest, BoundsTheFileSizeAndTheSlowestSpeed) {
         EXPECT_FALSE(host.root().exists(c.name + ".tmp"));
         EXPECT_EQ(host.root().exists(c.name), c.succeeds);
     }
+}
+
+// Hints that name no bounds take the client's.
+TEST_F(DownloaderTest, TheClientsBoundsHoldUnlessHintedOtherwise) {
+    server.serveEndless("/beyond.bin",
+                        static_cast<int64_t>(cocos2d::network::kClientMaxFileSize) + 1, 0, 100ms);
+    auto downloader = makeDownloader(1, 30);
+    downloader->createDownloadFileTask(server.root() + "beyond.bin", storage("beyond.bin"), "b");
+    ASSERT_TRUE(stepUntilReports(1));
+    EXPECT_FALSE(reports[0].succeeded);
+    EXPECT_EQ(reports[0].errorCodeInternal, CURLE_FILESIZE_EXCEEDED);
+    EXPECT_TRUE(leftNothing("beyond.bin"));
 }
 
 TEST_F(DownloaderTest, RunsAtMostTheHintedTransfersAtOnceInRequestOrder) {

@@ -14,6 +14,9 @@ namespace extension {
 // A version file holds the same fields without the files.
 class Manifest : public Ref {
 public:
+    // The most files a manifest may list.
+    static constexpr size_t kMaxAssets = 65536;
+
     struct Asset {
         std::string md5;
         // Bytes; negative when the manifest does not say.
@@ -30,10 +33,12 @@ public:
     Manifest() = default;
     static Manifest* create();
 
-    // False (and nothing kept) when the text is not a JSON object.
+    // False (and nothing kept) when the text is not a JSON object or lists more than kMaxAssets
+    // files; getParseError says which.
     bool parseJSONString(const std::string& json);
     // Reads the file through the file layer.
     bool parseFile(const std::string& path);
+    const std::string& getParseError() const { return _parseError; }
 
     bool isVersionLoaded() const { return _versionLoaded; }
     bool isLoaded() const { return _loaded; }
@@ -61,6 +66,7 @@ private:
     std::vector<std::string> _searchPaths;
     std::map<std::string, Asset> _assets;
     std::string _text;
+    std::string _parseError;
 };
 
 } // namespace extension

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace cocos2d {
@@ -22,7 +23,14 @@ public:
     std::string identifier;
     std::string requestURL;
     std::string storagePath;
+    // A bound tighter than the downloader's for this file, when given.
+    std::optional<uint64_t> maxFileSize;
 };
+
+// The client's bounds on every transfer unless hinted otherwise: the largest file (a build
+// setting) and the slowest speed kept up for a whole time-out.
+constexpr uint64_t kClientMaxFileSize = CLIENT_DOWNLOAD_MAX_BYTES;
+constexpr uint32_t kClientLowSpeedLimit = 1024;
 
 struct DownloaderHints {
     // Transfers running at once; later ones wait, in request order.
@@ -33,9 +41,9 @@ struct DownloaderHints {
     std::string tempFileNameSuffix;
     // The largest file taken, in bytes: a larger announced length is refused before any of the
     // body is written, and a body that grows past it is cut off. 0 sets no bound.
-    uint64_t maxFileSize = 0;
+    uint64_t maxFileSize = kClientMaxFileSize;
     // Bytes per second: a transfer slower than this for the whole time-out is aborted.
-    uint32_t lowSpeedLimit = 1;
+    uint32_t lowSpeedLimit = kClientLowSpeedLimit;
 };
 
 // Downloads files over HTTP(S) off the main thread. Ends of tasks are reported on the main thread
@@ -63,9 +71,11 @@ public:
                        const std::string& errorStr)>
         onTaskError;
 
-    std::shared_ptr<const DownloadTask> createDownloadFileTask(const std::string& srcUrl,
-                                                               const std::string& storagePath,
-                                                               const std::string& identifier = "");
+    // maxFileSize: a tighter bound for this file (a body past it fails as a larger file does).
+    std::shared_ptr<const DownloadTask>
+    createDownloadFileTask(const std::string& srcUrl, const std::string& storagePath,
+                           const std::string& identifier = "",
+                           std::optional<uint64_t> maxFileSize = std::nullopt);
 
 private:
     struct Delivery;

@@ -24,9 +24,10 @@ namespace ui {
 // the should-start callback (none set: it goes on; false: it stops), then: an HTML string
 // finishes with its base address; a "file://" address finishes when the file layer finds the
 // file; an "http://" or "https://" address is fetched and finishes on a 2xx status, failing
-// otherwise; anything else fails. A finished load enters the history. No address is ever handed
-// to a shell or a desktop opener. A view destroyed with loads pending cancels them and calls
-// nothing.
+// otherwise (and when the page is larger than the client's largest download, or comes slower
+// than its speed floor); anything else fails. A finished load enters the history. No address is
+// ever handed to a shell or a desktop opener. A view destroyed with loads pending cancels them
+// and calls nothing.
 class WebView : public cocos2d::ui::Widget {
 public:
     using ccWebViewCallback = std::function<void(WebView* sender, const std::string& url)>;

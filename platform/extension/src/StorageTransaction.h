@@ -1,0 +1,47 @@
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace cocos2d {
+namespace extension {
+
+// Changes to the files of a folder that can be taken back: a file that is replaced or removed is
+// first moved aside into a backup folder, and every folder made is noted, so that rollBack leaves
+// the folder as it was. Files move by renaming, so the backup folder must lie on the same file
+// system (the updater's temporary folder beside its storage).
+class StorageTransaction {
+public:
+    // Both end in "/".
+    StorageTransaction(std::string folder, std::string backupFolder);
+
+    // Moves a file to folder + relative, replacing a file there and making the folders it
+    // needs; false when it cannot (a folder in its place, a file where a folder should be).
+    bool place(const std::string& from, const std::string& relative);
+    bool makeFolder(const std::string& relative);
+    // Removes the file at folder + relative; true when there is none.
+    bool remove(const std::string& relative);
+    // Undoes every change, the last first.
+    void rollBack();
+
+private:
+    // Moves what lies at the path aside, the first time the path is changed.
+    bool saveOriginal(const std::string& relative);
+    bool makeFolders(const std::string& path);
+
+    struct Saved {
+        std::string relative;
+        // Empty when nothing lay there.
+        std::string backup;
+    };
+
+    std::string _folder;
+    std::string _backupFolder;
+    std::vector<Saved> _saved;
+    std::set<std::string> _changed;
+    std::vector<std::string> _madeFolders;
+};
+
+} // namespace extension
+} // namespace cocos2d
