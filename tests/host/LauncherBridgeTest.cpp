@@ -226,6 +226,10 @@ TEST(Clipboard, CopiesTextUpToItsFirstZeroByteAndReadsItBack) {
 TEST(Clipboard, ReadsEmptyTextFromAnEmptyClipboardOrOneWithoutText) {
     HostHarness host;
     host.launch();
+    // The clipboard is the desktop's, not the client's: earlier tests left text there.
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    CloseClipboard();
     EXPECT_EQ(host.runLua("return Win32BridgeCtl:Inst():getTextFromClipboard()").values,
               std::vector<std::string>{""});
 

@@ -3,6 +3,7 @@
 #include "HostHarness.h"
 #include "LuaBridgeCtl.h"
 #include "cocos2d.h"
+#include "gameStateMgr.h"
 #include "xxtea.h"
 
 #include <gmock/gmock.h>
@@ -238,6 +239,49 @@ TEST(ScriptHost, HandlersOfTheOldStateRunNothingAfterARestart) {
     EXPECT_EQ(host.runLua("return #notices").values, values({"0"}));
 }
 
+// What a client keeps in the native singletons, as its scripts read it.
+const char* const kSingletonValues = R"(
+    local ctl = LuaBridgeCtl:Inst()
+    local env = gameEnviroment:Inst()
+    return tostring(ctl:IsInit3rdparty()), ctl:GetModulesSwitch(5), env:GetLoginAccount(),
+           env:GetMainResolutionPolicy(), UserData:new("cfg"):getStringForKey("k"),
+           tostring(LuaNetworkController:Inst():IsRegisterLuaHandler(5)),
+           tostring(aiManager:Inst():GetPathFind() ~= nil))";
+
+TEST(ScriptHost, AClientStartsFromTheSingletonsFirstStateWhichARestartKeeps) {
+    {
+        HostHarness first;
+        first.launch();
+        ASSERT_TRUE(first
+                        .runLua(R"(
+            local ctl = LuaBridgeCtl:Inst()
+            ctl:Set3rdpartyInited(true)
+            ctl:SetModulesSwitch(5, 9)
+            gameEnviroment:Inst():SetLoginAccount("someone")
+            gameEnviroment:Inst():SetMainResolutionPolicy(4)
+            gameStateMgr:Inst():RegisterLuaHandler(function() end)
+            UserData:new("cfg"):setStringForKey("k", "v")
+            local client = netClient:new()
+            LuaNetworkController:Inst():SetNetClientPtr(client)
+            LuaNetworkController:Inst():RegisterLuaHandler(5, function() end)
+            client:free()
+            local map = mapData2DTile:Create()
+            aiManager:Inst():FindPath(0, 0, 0, 0, map)
+            mapData2DTile:Destroy(map)
+            LuaBridgeCtl:Inst():CreateNewState())")
+                        .ok);
+        first.stepFrame();
+        EXPECT_EQ(first.runLua(kSingletonValues).values,
+                  values({"true", "9", "someone", "4", "v", "true", "true"}));
+        EXPECT_NE(gameStateMgr::Inst()->GetLuaHandler(), gameStateMgr::kNoHandler);
+    }
+    HostHarness second;
+    second.launch();
+    EXPECT_EQ(second.runLua(kSingletonValues).values,
+              values({"false", "3", "", "1", "", "false", "false"}));
+    EXPECT_EQ(gameStateMgr::Inst()->GetLuaHandler(), gameStateMgr::kNoHandler);
+}
+
 TEST(ScriptHost, BackgroundAndForegroundReachTheRegisteredHandler) {
     HostHarness host;
     host.writeLauncherFile("scripts/main.lua", R"(
@@ -310,13 +354,13 @@ TEST(ModuleSwitches, DefaultsAndRanges) {
 }
 
 TEST(ModuleSwitches, SwitchFourFollowsEtc2Support) {
-    testing::GTEST_FLAG(death_test_style) = "threadsafe";
-    auto switchFour = [](bool etc2) {
+    // Switch 4 takes the graphics' support as the switches are made, or put back.
+    for (const bool etc2 : {true, false}) {
         Configuration::getInstance()->setSupportsETC2(etc2);
-        std::exit(LuaBridgeCtl::Inst()->GetModulesSwitch(4));
-    };
-    EXPECT_EXIT(switchFour(true), testing::ExitedWithCode(1), "");
-    EXPECT_EXIT(switchFour(false), testing::ExitedWithCode(0), "");
+        LuaBridgeCtl::Inst()->SetModulesSwitch(4, 7);
+        LuaBridgeCtl::ResetInst();
+        EXPECT_EQ(LuaBridgeCtl::Inst()->GetModulesSwitch(4), etc2 ? 1 : 0) << etc2;
+    }
 }
 
 TEST(ModuleSwitches, InitedFlagAndResultsOfTheSetters) {

@@ -17,6 +17,14 @@ protected:
         return made;
     }
 
+    // A node whose atlas no earlier test used: atlases stay in the engine's cache after their
+    // nodes go, and an atlas logs a missing glyph only the first time. The font's path, part of
+    // the atlas key, is this test's own.
+    LabelBatchNode* nodeWithOwnAtlas() {
+        const std::string ownPath = harness.root().path() + "mod_launcher/" + kMono;
+        return node(ownPath.c_str());
+    }
+
     static FontLetterDefinition letter(LabelBatchNode* on, char32_t c) {
         FontLetterDefinition definition;
         EXPECT_TRUE(on->getFontAtlas()->getLetterDefinitionForChar(c, definition));
@@ -137,7 +145,7 @@ TEST_F(LabelBatchTest, InvalidUtf8IsStoredWhileThePreviousCharactersStay) {
 }
 
 TEST_F(LabelBatchTest, CharactersWithoutGlyphGetNoSpriteOffsetOrAdvance) {
-    LabelBatchNode* mono = node();
+    LabelBatchNode* mono = nodeWithOwnAtlas();
     LabelBatchString* text = mono->createLabelString(0, 2);
     text->setString("a\xf4\x8f\xbf\xbd"
                     "b"); // U+10FFFD between two letters
@@ -342,7 +350,7 @@ TEST_F(LabelBatchTest, EventsOfAnotherAtlasAreIgnored) {
 }
 
 TEST_F(LabelBatchTest, AnAtlasPurgeDuringARebuildWaitsForItsEnd) {
-    LabelBatchNode* mono = node();
+    LabelBatchNode* mono = nodeWithOwnAtlas();
     LabelBatchString* text = mono->createLabelString(0, 2);
     text->setString("ab");
     FontAtlas* atlas = mono->getFontAtlas();
