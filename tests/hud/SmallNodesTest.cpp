@@ -55,7 +55,7 @@ TEST_F(SmallNodesTest, SetDataAddressesRowsFromTheBottomAndChecksOnlyTheIndex) {
     const Color4B mark(1, 2, 3, 4);
     texture->SetData(0, 0, mark);
     EXPECT_EQ(texture->getPixels()[(3 * 8) * 4 + 3], 4); // first pixel of the last row
-    texture->SetData(8, 3, mark);                         // wraps to the first pixel of row 1
+    texture->SetData(8, 3, mark);                        // wraps to the first pixel of row 1
     EXPECT_EQ(texture->getPixels()[(1 * 8) * 4], 1);
     texture->SetData(0, 4, mark);
     texture->SetData(INT_MAX, INT_MIN, mark);
@@ -111,13 +111,27 @@ TEST_F(SmallNodesTest, DiscsFadeToTheResetColourAndMergeBrighterAndClearer) {
 TEST_F(SmallNodesTest, UpdateTextureOnlyWhileTheTextureMatchesItsBuffer) {
     CustomTexture2D* texture = CustomTexture2D::create(4, 4, kBlack);
     texture->UpdateTexture();
-    // Made again at another size through the engine texture's own method.
-    const std::vector<uint8_t> other(16 * 16 * 4, 0);
+    // Made again at another size and colour through the engine texture's own method.
+    const Color4B green(0, 255, 0, 255);
+    std::vector<uint8_t> other;
+    for (int i = 0; i < 16 * 16; ++i)
+        other.insert(other.end(), {green.r, green.g, green.b, green.a});
     ASSERT_TRUE(texture->initWithData(other.data(), static_cast<ssize_t>(other.size()),
                                       Texture2D::PixelFormat::RGBA8888, 16, 16, Size(16, 16)));
+    Sprite* sprite = Sprite::createWithTexture(texture);
+    sprite->setAnchorPoint(Vec2::ZERO);
+    sprite->setPosition(Vec2(300, 300));
+    scene()->addChild(sprite);
     texture->SetData(0, 0, kRed);
     texture->UpdateTexture(); // refused: the buffer is 4 x 4
     EXPECT_EQ(texture->getPixelsWide(), 16);
+    const Frame frame = drawFrame();
+    int stillGreen = 0;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x)
+            stillGreen += frame.at(300 + x, 300 + y) == green;
+    }
+    EXPECT_EQ(stillGreen, 16 * 16);
 }
 
 TEST_F(SmallNodesTest, UnderlineAttachesOnceWhereverItGoes) {
@@ -166,6 +180,23 @@ TEST_F(SmallNodesTest, LuaSpriteCallsTheLastHandlerOnceAfterItIsCutOff) {
               (std::vector<std::string>{"second", "false"}));
 }
 
+TEST_F(SmallNodesTest, LuaSpriteKeepsItsBlendFunctionWhenItsTextureChanges) {
+    // A texture without premultiplied alpha: a plain sprite changes its blend function for it.
+    CustomTexture2D* straight = CustomTexture2D::create(2, 2, kRed);
+    ASSERT_FALSE(straight->hasPremultipliedAlpha());
+    Sprite* plain = Sprite::create();
+    plain->setTexture(straight);
+    ASSERT_EQ(plain->getBlendFunc(), BlendFunc::ALPHA_NON_PREMULTIPLIED);
+
+    LuaSprite* initial = LuaSprite::create();
+    initial->setTexture(straight);
+    EXPECT_EQ(initial->getBlendFunc(), BlendFunc::ALPHA_PREMULTIPLIED);
+    LuaSprite* set = LuaSprite::create();
+    set->setBlendFunc(BlendFunc::ADDITIVE);
+    set->setTexture(straight);
+    EXPECT_EQ(set->getBlendFunc(), BlendFunc::ADDITIVE);
+}
+
 TEST_F(SmallNodesTest, ABindingThatDestroysALuaSpriteStillReturnsItsResults) {
     const auto values = harness.runLuaValues(R"(
         local holder = cc.Node:create()
@@ -197,9 +228,9 @@ namespace {
 
 // Runs an ActorMoveTo of 1 s to (100, 50) on a node at (0, 0) whose Lua function records each
 // report and, when follow is set, moves the node there; between() runs between the two steps.
-std::string moveReports(testsupport::HostHarness& harness, bool follow,
-                        const std::function<void(Node*)>& between = [](Node*) {},
-                        int handlerOverride = -1) {
+std::string moveReports(
+    testsupport::HostHarness& harness, bool follow,
+    const std::function<void(Node*)>& between = [](Node*) {}, int handlerOverride = -1) {
     harness.runLuaValues(std::string("reports = {} follow = ") + (follow ? "true" : "false") + R"(
         target = target or cc.Node:create()
         target:retain()
@@ -230,11 +261,13 @@ TEST_F(SmallNodesTest, ActorMoveToReportsWhereTheMoveWouldBe) {
     // A target that does not follow pulls the rest of the path back.
     EXPECT_EQ(moveReports(harness, false), "50,25 50,25");
     // A move made by someone else shifts every later report.
-    EXPECT_EQ(moveReports(harness, true,
-                          [](Node* target) { target->setPosition(target->getPosition() +
-                                                                 Vec2(10, 0)); }),
-              "50,25 110,50");
-    EXPECT_EQ(moveReports(harness, true, [](Node*) {}, 0), "");
+    EXPECT_EQ(
+        moveReports(harness, true,
+                    [](Node* target) { target->setPosition(target->getPosition() + Vec2(10, 0)); }),
+        "50,25 110,50");
+    EXPECT_EQ(moveReports(
+                  harness, true, [](Node*) {}, 0),
+              "");
 }
 
 TEST_F(SmallNodesTest, ActorMoveToClonesWithItsOwnHandler) {
@@ -310,9 +343,9 @@ TEST_F(SmallNodesTest, ToolsUiFromLua) {
                tolua.type(texture), CustomTexture2D:create(0, 2, {}),
                texture:SetData(0, 0, {g = 9}) == texture, texture:UpdateTexture() == texture
     )");
-    EXPECT_EQ(values, (std::vector<std::string>{"ccui.Text", "255", "128", "UnderLineComponent",
-                                                "true", "true", "true", "CustomTexture2D", "nil",
-                                                "true", "true"}));
+    EXPECT_EQ(values,
+              (std::vector<std::string>{"ccui.Text", "255", "128", "UnderLineComponent", "true",
+                                        "true", "true", "CustomTexture2D", "nil", "true", "true"}));
     const struct {
         const char* chunk;
         const char* error;
