@@ -343,14 +343,15 @@ TEST(ModuleSwitches, DefaultsAndRanges) {
         ctl:SetModulesSwitch(-1, 1)
         ctl:SetModulesSwitch(2.9, 5.7)
         ctl:SetModulesSwitch(-0.5, 8)
+        local cutTowardZero = ctl:GetModulesSwitch(-0.9)
         ctl:SetModulesSwitch("3", "4")
         ctl:SetModulesSwitch({}, 6)
         return table.concat(defaults, ","), ctl:GetModulesSwitch(64), ctl:GetModulesSwitch(-1),
                ctl:GetModulesSwitch(2), ctl:GetModulesSwitch(0), ctl:GetModulesSwitch(3),
-               ctl:GetModulesSwitch(2.99))");
+               ctl:GetModulesSwitch(2.99), cutTowardZero)");
     ASSERT_TRUE(result.ok) << result.error;
     // A table reads as number 0 and sets switch 0 last.
-    EXPECT_EQ(result.values, values({"3,1,0,0", "0", "0", "5", "6", "4", "5"}));
+    EXPECT_EQ(result.values, values({"3,1,0,0", "0", "0", "5", "6", "4", "5", "8"}));
 }
 
 TEST(ModuleSwitches, SwitchFourFollowsEtc2Support) {
