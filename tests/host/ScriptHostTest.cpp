@@ -136,6 +136,18 @@ TEST(ScriptHost, RequireLooksUnderScriptsWithLuaThenLuacThenBare) {
                                      "resolution folder", "no placeholder"}));
 }
 
+// The chunk is named by the file found, without the entry's leading "./".
+TEST(ScriptHost, RequireDropsALeadingDotSlashOfAnEntry) {
+    HostHarness host;
+    host.writeLauncherFile("dotted/where.lua", "return debug.getinfo(1, 'S').source");
+    host.launch();
+    auto result = host.runLua(R"(
+        package.path = "./dotted/?.lua"
+        return require("where"))");
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.values, values({"dotted/where.lua"}));
+}
+
 TEST(ScriptHost, RequireReportsMissingAndBrokenModules) {
     HostHarness host;
     host.writeLauncherFile("scripts/broken.lua", "return +");
