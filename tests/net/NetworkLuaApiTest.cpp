@@ -27,12 +27,10 @@ protected:
                                "type(LuaNetworkController), type(LightBuffer) }");
         host.launch();
     }
-    // The controller is a process-wide singleton: the next test starts without this one's
-    // handlers and client.
+    // A client lives until the scripts free it: the one a test left in the controller goes
+    // with the test.
     void TearDown() override {
-        LuaNetworkController* controller = LuaNetworkController::Inst();
-        controller->UnregisterAllLuaHandler();
-        if (netClient* client = controller->GetNetClientPtr())
+        if (netClient* client = LuaNetworkController::Inst()->GetNetClientPtr())
             netClient::Free(client);
     }
 
