@@ -55,7 +55,7 @@ TEST_F(SmallNodesTest, SetDataAddressesRowsFromTheBottomAndChecksOnlyTheIndex) {
     const Color4B mark(1, 2, 3, 4);
     texture->SetData(0, 0, mark);
     EXPECT_EQ(texture->getPixels()[(3 * 8) * 4 + 3], 4); // first pixel of the last row
-    texture->SetData(8, 3, mark);                        // wraps to the first pixel of row 1
+    texture->SetData(8, 3, mark);                         // wraps to the first pixel of row 1
     EXPECT_EQ(texture->getPixels()[(1 * 8) * 4], 1);
     texture->SetData(0, 4, mark);
     texture->SetData(INT_MAX, INT_MIN, mark);
@@ -228,9 +228,9 @@ namespace {
 
 // Runs an ActorMoveTo of 1 s to (100, 50) on a node at (0, 0) whose Lua function records each
 // report and, when follow is set, moves the node there; between() runs between the two steps.
-std::string moveReports(
-    testsupport::HostHarness& harness, bool follow,
-    const std::function<void(Node*)>& between = [](Node*) {}, int handlerOverride = -1) {
+std::string moveReports(testsupport::HostHarness& harness, bool follow,
+                        const std::function<void(Node*)>& between = [](Node*) {},
+                        int handlerOverride = -1) {
     harness.runLuaValues(std::string("reports = {} follow = ") + (follow ? "true" : "false") + R"(
         target = target or cc.Node:create()
         target:retain()
@@ -261,13 +261,11 @@ TEST_F(SmallNodesTest, ActorMoveToReportsWhereTheMoveWouldBe) {
     // A target that does not follow pulls the rest of the path back.
     EXPECT_EQ(moveReports(harness, false), "50,25 50,25");
     // A move made by someone else shifts every later report.
-    EXPECT_EQ(
-        moveReports(harness, true,
-                    [](Node* target) { target->setPosition(target->getPosition() + Vec2(10, 0)); }),
-        "50,25 110,50");
-    EXPECT_EQ(moveReports(
-                  harness, true, [](Node*) {}, 0),
-              "");
+    EXPECT_EQ(moveReports(harness, true,
+                          [](Node* target) { target->setPosition(target->getPosition() +
+                                                                 Vec2(10, 0)); }),
+              "50,25 110,50");
+    EXPECT_EQ(moveReports(harness, true, [](Node*) {}, 0), "");
 }
 
 TEST_F(SmallNodesTest, ActorMoveToClonesWithItsOwnHandler) {
@@ -343,9 +341,9 @@ TEST_F(SmallNodesTest, ToolsUiFromLua) {
                tolua.type(texture), CustomTexture2D:create(0, 2, {}),
                texture:SetData(0, 0, {g = 9}) == texture, texture:UpdateTexture() == texture
     )");
-    EXPECT_EQ(values,
-              (std::vector<std::string>{"ccui.Text", "255", "128", "UnderLineComponent", "true",
-                                        "true", "true", "CustomTexture2D", "nil", "true", "true"}));
+    EXPECT_EQ(values, (std::vector<std::string>{"ccui.Text", "255", "128", "UnderLineComponent",
+                                                "true", "true", "true", "CustomTexture2D", "nil",
+                                                "true", "true"}));
     const struct {
         const char* chunk;
         const char* error;
