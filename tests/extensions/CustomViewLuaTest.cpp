@@ -34,6 +34,9 @@ protected:
             function log() return table.concat(LOG, " ") end)");
     }
 
+    // The scripts' reference goes with the test; a test that let it go sets VIEW to nil.
+    ~CustomViewLuaTest() override { lua("if VIEW then VIEW:release() VIEW = nil end"); }
+
     Values lua(const std::string& chunk) { return host.runLuaValues(chunk); }
 
     // The log after the loads of the chunk have run.
@@ -60,7 +63,7 @@ TEST_F(CustomViewLuaTest, ShouldStartDecidesWhetherALoadGoesOn) {
           Case{"function(view, url) LOG[#LOG + 1] = 'ask:' .. url; return 1 end",
                "ask:base finish:base"}}) {
         SCOPED_TRACE(c.function);
-        lua("VIEW = ccexp.CustomView:create(); VIEW:retain()"
+        lua("VIEW:release(); VIEW = ccexp.CustomView:create(); VIEW:retain()"
             "; VIEW:setOnDidFinishLoading(record('finish'))");
         if (std::string(c.function) != "nil")
             lua(std::string("VIEW:setOnShouldStartLoading(") + c.function + ")");
