@@ -232,7 +232,7 @@ std::string moveReports(testsupport::HostHarness& harness, bool follow,
                         const std::function<void(Node*)>& between = [](Node*) {},
                         int handlerOverride = -1) {
     harness.runLuaValues(std::string("reports = {} follow = ") + (follow ? "true" : "false") + R"(
-        target = target or cc.Node:create()
+        target = cc.Node:create()
         target:retain()
         target:setPosition(0, 0)
         function report(x, y)
@@ -251,7 +251,8 @@ std::string moveReports(testsupport::HostHarness& harness, bool follow,
     action->update(0.5f);
     between(target);
     action->update(1.0f);
-    return harness.runLuaValues("return table.concat(reports, ' ')").at(0);
+    return harness.runLuaValues("target:release() target = nil return table.concat(reports, ' ')")
+        .at(0);
 }
 
 } // namespace
