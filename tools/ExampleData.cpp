@@ -1,9 +1,5 @@
 #include "ExampleData.h"
 
-#include "ChunkMaps.h"
-#include "GridMaps.h"
-#include "SkeletonWriter.h"
-
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -73,39 +69,6 @@ Pixels hero() {
         }
     }
     return pixels;
-}
-
-constexpr int chunkColumns() {
-    return (kChunkMapWidth + kChunkSize - 1) / kChunkSize;
-}
-constexpr int chunkRows() {
-    return (kChunkMapHeight + kChunkSize - 1) / kChunkSize;
-}
-
-// A tenth of the map's size, each chunk's area in its colour at half brightness.
-Pixels lowDetailPicture() {
-    Pixels pixels = testsupport::solidPixels(kChunkMapWidth / 10, kChunkMapHeight / 10, 0);
-    for (int y = 0; y < pixels.height; ++y) {
-        for (int x = 0; x < pixels.width; ++x) {
-            const int index = x * 10 / kChunkSize + y * 10 / kChunkSize * chunkColumns() + 1;
-            const uint32_t colour = testsupport::chunkColour(index);
-            pixels.set(x, y,
-                       rgba(testsupport::channel(colour, 0) / 2,
-                            testsupport::channel(colour, 1) / 2,
-                            testsupport::channel(colour, 2) / 2));
-        }
-    }
-    return pixels;
-}
-
-// Open ground with a wall across the middle; the grid's cells are 66 x 44 pixels.
-std::string obstacleGrid() {
-    const int rows = (kChunkMapHeight + 43) / 44;
-    const int cols = (kChunkMapWidth + 65) / 66;
-    auto grid = testsupport::filledGrid(rows, cols, 0);
-    for (int x = 2; x < cols - 2; ++x)
-        grid->setObstacle(x, rows / 2, 1);
-    return testsupport::obstacleGridFile(*grid);
 }
 
 // The start and the goals into the cells' Area field.
@@ -244,8 +207,8 @@ bool writeGameFolder(const std::string& folder) {
         writeFile(root / "art/tiles.png", testsupport::encodePng(tiles())) &&
         writeFile(root / "art/player.png", testsupport::encodePng(player())) &&
         writeFile(root / "art/hero.png", testsupport::encodePng(hero())) &&
-        writeFile(root / "chunks/meadow_ld.png", testsupport::encodePng(lowDetailPicture()));
-    for (const auto& [name, bytes] : testsupport::sampleFiles())
+        writeFile(root / "chunks/meadow_ld.png", testsupport::encodePng(meadowLowDetail()));
+    for (const auto& [name, bytes] : figureFiles())
         written = written && writeFile(root / "skeleton" / name, bytes);
     std::error_code error;
     std::filesystem::create_directories(root / "fonts", error);
@@ -260,13 +223,13 @@ bool writeServerFolder(const std::string& folder) {
     bool written = writeFile(root / "maps/field.map", fieldMap().bytes()) &&
                    writeFile(root / "maps/town.map", townMap().bytes()) &&
                    writeFile(root / "maps/town_mini.png", testsupport::encodePng(townMiniMap())) &&
-                   writeFile(root / "chunks/meadow.grid", obstacleGrid());
+                   writeFile(root / "chunks/meadow.grid", meadowObstacleGrid());
     for (const auto& atlas : townAtlases())
         written = written && writeFile(root / (atlas.name() + ".plist"), atlas.plist()) &&
                   writeFile(root / (atlas.name() + ".png"), atlas.png());
-    for (int index = 1; index <= chunkColumns() * chunkRows(); ++index)
+    for (int index = 1; index <= kChunkColumns * kChunkRows; ++index)
         written = written && writeFile(root / "chunks/meadow" / (std::to_string(index) + ".jpg"),
-                                       testsupport::chunkJpeg(index));
+                                       meadowChunkJpeg(index));
     return written;
 }
 

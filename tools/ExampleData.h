@@ -2,6 +2,8 @@
 
 // The example's game data, written by the example_data tool and read back by the end-to-end
 // test, which derives the colours it expects on screen from the same values.
+#include "ExampleFigure.h"
+#include "ExampleMeadow.h"
 #include "Images.h"
 #include "TileAtlasWriter.h"
 #include "TileMapWriter.h"
@@ -34,13 +36,9 @@ constexpr uint32_t kPlayerColour = rgba(240, 200, 40);
 // The walking figure of "art/hero.png" (four 24 x 32 frames): its body, from row 12 to 23.
 constexpr uint32_t kHeroBodyColour = rgba(200, 40, 40);
 
-// The chunk stage's map: 1200 x 900 pixels in chunks of 512 (3 columns, 2 rows) in the file
-// server's "chunks/meadow/", chunk i a solid JPEG of testsupport::chunkColour(i), with its
-// obstacle grid "chunks/meadow.grid" beside them and its low-detail picture
-// "chunks/meadow_ld.png" (each chunk's colour at half brightness) in the game folder.
-constexpr int kChunkMapWidth = 1200;
-constexpr int kChunkMapHeight = 900;
-constexpr int kChunkSize = 512;
+// The chunk stage's map (ExampleMeadow.h) has its chunks in the file server's "chunks/meadow/",
+// its obstacle grid "chunks/meadow.grid" beside them and its low-detail picture
+// "chunks/meadow_ld.png" in the game folder.
 
 // The tile stage's town: a tile map of 40 x 24 cells of 48 x 32 pixels, split by a wall with a
 // door of two cells, drawn by the tile scene from three atlases of library 1 (one per layer,

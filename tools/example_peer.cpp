@@ -8,6 +8,7 @@
 //   1002 welcome peer -> client, compressed body: the actors' names, comma separated
 //   1003 hit     client -> peer, param1: the actor hit (1 and up)
 //   1004 damage  peer -> client, param1: the actor, param2: the damage
+//   1005 beat    peer -> client, acknowledges a heartbeat
 //   60000        the client's heartbeat
 #include "LoopbackSockets.h"
 #include "PeerFrames.h"
@@ -29,6 +30,7 @@ constexpr int32_t kHello = 1001;
 constexpr int32_t kWelcome = 1002;
 constexpr int32_t kHit = 1003;
 constexpr int32_t kDamage = 1004;
+constexpr int32_t kBeatHeard = 1005;
 constexpr int32_t kHeartbeat = 60000;
 const char* const kActorNames = "Ayla,Borin,Cato";
 
@@ -79,6 +81,7 @@ private:
             send(damage);
         } else if (header.msgId == kHeartbeat) {
             std::printf("peer: heartbeat\n");
+            send(testsupport::frame(kBeatHeard));
         }
         std::fflush(stdout);
     }

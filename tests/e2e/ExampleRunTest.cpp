@@ -1,6 +1,7 @@
 // The bundled example, run headless as ./run.sh runs it, with its HTTP file server and game
 // peer: every stage is reached, the peers saw the traffic, and each stage's screenshot shows the
 // colours that the example's data and scripts put at known places.
+#include "CCFontFreeType.h"
 #include "ChunkMaps.h"
 #include "ClientProcess.h"
 #include "ExampleData.h"
@@ -10,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -84,7 +88,10 @@ TEST_F(ExampleRunTest, EveryStageIsReachedAndTheExampleEndsItself) {
                   std::string::npos)
             << stage;
     }
-    EXPECT_NE(client.find("example finished: every stage ran"), std::string::npos) << client;
+    EXPECT_NE(client.find("example finished: reached network, walk, hud, spine, tiles, chunk; "
+                          "gave up none; skipped none"),
+              std::string::npos)
+        << client;
 }
 
 TEST_F(ExampleRunTest, FramesGoBothWaysWithThePeer) {
@@ -94,17 +101,54 @@ TEST_F(ExampleRunTest, FramesGoBothWaysWithThePeer) {
     EXPECT_NE(peer.find("peer: -> 1002 param1 0 param2 0 compressed 1"), std::string::npos) << peer;
     EXPECT_NE(log("client.log").find("network: welcome with 3 names: Ayla,Borin,Cato"),
               std::string::npos);
-    EXPECT_NE(peer.find("peer: heartbeat"), std::string::npos) << peer;
+    // The peer acknowledged the heartbeat, and the scripts heard it.
+    const size_t heartbeat = peer.find("peer: heartbeat");
+    ASSERT_NE(heartbeat, std::string::npos) << peer;
+    EXPECT_NE(peer.find("peer: -> 1005", heartbeat), std::string::npos) << peer;
+    EXPECT_NE(log("client.log").find("network: the peer heard the client's heartbeat"),
+              std::string::npos);
 }
 
-TEST_F(ExampleRunTest, NetworkStageShowsABarPerNameReceived) {
+// The width from the first ink to the last of a text in DejaVu Sans, as the font atlas lays it
+// out.
+int inkWidth(const std::string& text, float size) {
+    cocos2d::FontFreeType* face = cocos2d::FontFreeType::create(testsupport::kDejaVuSans, size, 0);
+    int pen = 0, left = 1 << 20, right = -(1 << 20);
+    for (char c : text) {
+        cocos2d::GlyphBitmap glyph;
+        EXPECT_TRUE(face->renderGlyph(static_cast<char32_t>(c), 256, 256, glyph)) << c;
+        left = std::min(left, pen + glyph.offsetX);
+        right = std::max(right, pen + glyph.offsetX + glyph.width);
+        pen += glyph.advance;
+    }
+    return right - left;
+}
+
+// The bars run from x 60 to 420 at y 200, 150 and 100, each with its name from the peer written
+// from its left end in dark green at 18 pixels.
+TEST_F(ExampleRunTest, NetworkStageShowsABarWithItsNamePerNameReceived) {
     const Pixels shot = screenshot("network");
     ASSERT_EQ(shot.width, 960);
     ASSERT_EQ(shot.height, 640);
     const uint32_t bar = rgba(51, 204, 77);
-    for (int name = 1; name <= 3; ++name)
-        EXPECT_TRUE(near(atDesign(shot, 240, 250 - name * 40), bar)) << "bar " << name;
-    EXPECT_TRUE(near(atDesign(shot, 240, 250 - 4 * 40), rgba(0, 0, 0))) << "no fourth bar";
+    const uint32_t ink = rgba(16, 48, 24);
+    const char* const names[] = {"Ayla", "Borin", "Cato"};
+    for (int i = 0; i < 3; ++i) {
+        const int y = 200 - i * 50;
+        EXPECT_TRUE(near(atDesign(shot, 300, y), bar)) << "bar " << i;
+        int left = 2 * 480, right = -1;
+        for (int x = 2 * 60; x < 2 * 420; ++x) {
+            for (int dy = -16; dy <= 16; ++dy) {
+                if (testsupport::nearColour(shot.fromBottom(x, 2 * y + dy), ink, 40)) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        }
+        EXPECT_LT(left, 2 * 70) << names[i] << " starts at the bar's left end";
+        EXPECT_NEAR(right + 1 - left, 2 * inkWidth(names[i], 18), 4) << names[i];
+    }
+    EXPECT_TRUE(near(atDesign(shot, 300, 50), rgba(0, 0, 0))) << "no fourth bar";
 }
 
 TEST_F(ExampleRunTest, TheTileMapIsDownloadedIntoTheWritableFolder) {
@@ -185,14 +229,42 @@ TEST_F(ExampleRunTest, HudStageShowsNameTagsAndTheDamageThePeerSent) {
     }
 }
 
-// The sample skeleton's body is painted blue and its hand red and green (SkeletonWriter.h);
-// it stands at (240, 80) at twice its size, its body upright from 20 to 100 above that.
-TEST_F(ExampleRunTest, SpineStageShowsTheSkeletonsRegions) {
+// The figure (ExampleFigure.h) stands on the ground at (240, 50) at twice its size: its hips
+// at 2 x 52 above that, bobbing by up to 6, its torso above them, its head on top, its legs
+// below, the far leg darker than the near one, the shoes down at the ground.
+TEST_F(ExampleRunTest, SpineStageShowsTheFigureWalking) {
+    using namespace exampledata;
     const Pixels shot = screenshot("spine");
-    EXPECT_TRUE(near(atDesign(shot, 240, 140), rgba(0, 0, 255)));
-    EXPECT_GT(countNear(shot, 200, 150, 280, 200, rgba(255, 0, 0), 20), 50);
-    EXPECT_GT(countNear(shot, 200, 150, 280, 200, rgba(0, 255, 0), 20), 50);
-    EXPECT_EQ(countNear(shot, 0, 0, 480, 60, rgba(0, 0, 255), 20), 0) << "nothing below";
+    constexpr int kX = 240, kGround = 50, kScale = 2;
+    constexpr int kHips = kGround + kScale * kFigureHipHeight;
+    constexpr int kNeck = kHips + kScale * kFigureTorsoLength;
+    const auto shaded = [](uint32_t colour) {
+        return rgba(static_cast<uint8_t>(channel(colour, 0) * kFigureFarShade),
+                    static_cast<uint8_t>(channel(colour, 1) * kFigureFarShade),
+                    static_cast<uint8_t>(channel(colour, 2) * kFigureFarShade));
+    };
+    const auto count = [&](int x0, int y0, int x1, int y1, uint32_t colour) {
+        return countNear(shot, x0, y0, x1, y1, colour, 10);
+    };
+    EXPECT_GT(count(kX - 8, kHips + 12, kX + 12, kNeck - 8, kFigureShirtColour), 600) << "torso";
+    EXPECT_GT(count(kX - 8, kNeck + 2, kX + 20, kNeck + 2 * kFigureHeadSize, kFigureSkinColour),
+              300)
+        << "face";
+    EXPECT_GT(count(kX - 30, kNeck + 20, kX + 30, kNeck + 60, kFigureHairColour), 100) << "hair";
+    EXPECT_GT(count(kX - 100, kGround, kX + 100, kHips, kFigureTrousersColour), 1000) << "near leg";
+    // However the legs cross, some of the far one shows.
+    EXPECT_GT(count(kX - 100, kGround - 10, kX + 100, kHips, shaded(kFigureTrousersColour)) +
+                  count(kX - 100, kGround - 10, kX + 100, kHips, shaded(kFigureShoeColour)),
+              200)
+        << "far leg";
+    EXPECT_GT(count(kX - 100, kGround - 10, kX + 100, kGround + 40, kFigureShoeColour), 150)
+        << "shoes";
+    // Up to the count of loops written at the top.
+    for (uint32_t colour : {kFigureShirtColour, kFigureSkinColour, kFigureTrousersColour})
+        EXPECT_EQ(count(0, kNeck + 60, 480, 285, colour) + count(0, 0, 480, kGround - 10, colour) +
+                      count(0, 0, kX - 110, 285, colour) + count(kX + 110, 0, 480, 285, colour),
+                  0)
+            << "nothing of the figure beyond it";
 }
 
 // Where a mark of the town's rows stands: (column, row).
@@ -288,52 +360,155 @@ TEST_F(ExampleRunTest, TilesStageShowsTheTownAroundThePlayerAtTheLastGoal) {
 TEST_F(ExampleRunTest, ChunkStageDownloadsTheChunksItShows) {
     const std::string http = log("http.log");
     EXPECT_NE(http.find("http: requested /chunks/meadow.grid"), std::string::npos) << http;
-    for (int index : {1, 5, 6}) {
+    for (int index : {1, 2, 3, 5, 6}) {
         const std::string file = "chunks/meadow/" + std::to_string(index) + ".jpg";
         EXPECT_NE(http.find("http: requested /" + file), std::string::npos) << http;
         EXPECT_EQ(readBinaryFile(folder->path() + "cache/mod_launcher/" + file),
-                  testsupport::chunkJpeg(index))
+                  exampledata::meadowChunkJpeg(index))
             << file;
     }
 }
 
-// The walk ends with the view's left edge at map x 720 and its top at 580: chunk 5 (columns
-// 512 to 1023 of the map) fills the screen up to design x 304, chunk 6 the rest; the walker
-// stands in the middle.
-TEST_F(ExampleRunTest, ChunkStageShowsTheLastViewsChunks) {
+// The walk ends at map (960, 512), the middle of the view, whose left edge is at map x 720 and
+// top at map y 352: chunks 2, 3, 5 and 6 meet at design (304, 160). Every design point where
+// the chunk images are even shows their colour (the low-detail picture under a missing chunk
+// is half as bright), the plates with the chunks' indices among them, and the grid lines run
+// along the chunks' edges; the walker stands in the middle.
+TEST_F(ExampleRunTest, ChunkStageShowsTheLastViewsChunksWithTheirIndicesAndEdges) {
+    using namespace exampledata;
     const Pixels shot = screenshot("chunk");
-    EXPECT_TRUE(near(atDesign(shot, 150, 160), testsupport::chunkColour(5)));
-    EXPECT_TRUE(near(atDesign(shot, 300, 60), testsupport::chunkColour(5)));
-    EXPECT_TRUE(near(atDesign(shot, 308, 60), testsupport::chunkColour(6)));
-    EXPECT_TRUE(near(atDesign(shot, 400, 300), testsupport::chunkColour(6)));
-    EXPECT_TRUE(near(atDesign(shot, 240, 160), exampledata::kPlayerColour));
+    constexpr int kLeft = 720, kTop = 352;
+    const auto mapX = [](int x) { return kLeft + x; };
+    // Design row y (up) lies in map row 671 - y (down).
+    const auto mapY = [](int y) { return kTop + 320 - 1 - y; };
+    int compared = 0, mismatches = 0;
+    int labelPoints[kChunkColumns * kChunkRows + 1] = {};
+    for (int y = 0; y < 320; ++y) {
+        for (int x = 0; x < 480; ++x) {
+            if (std::abs(x - 240) < 12 && std::abs(y - 160) < 12)
+                continue; // the walker
+            if (!meadowFlatAround(mapX(x), mapY(y), 2, 10))
+                continue;
+            const uint32_t expected = meadowPixel(mapX(x), mapY(y));
+            ++compared;
+            if (!testsupport::nearColour(atDesign(shot, x, y), expected, 16) && ++mismatches <= 5)
+                ADD_FAILURE() << "design " << x << ", " << y << ": "
+                              << near(atDesign(shot, x, y), expected);
+            if (expected == kMeadowLabelColour)
+                ++labelPoints[mapY(y) / kChunkSize * kChunkColumns + mapX(x) / kChunkSize + 1];
+        }
+    }
+    EXPECT_EQ(mismatches, 0) << "of " << compared;
+    EXPECT_GT(compared, 80000);
+    // Only the middle of a digit's stroke is even enough.
+    for (int index : {2, 3, 5, 6})
+        EXPECT_GT(labelPoints[index], 10) << "the plate of chunk " << index;
+    // The lines, three pixels wide, along the left edge of chunks 3 and 6 and the top of 5 and 6.
+    for (int y : {20, 100, 200, 300})
+        EXPECT_TRUE(near(atDesign(shot, 1024 + 1 - kLeft, y), kMeadowGridLineColour, 40)) << y;
+    for (int x : {20, 100, 400})
+        EXPECT_TRUE(near(atDesign(shot, x, kTop + 320 - 1 - 513), kMeadowGridLineColour, 40)) << x;
+    EXPECT_TRUE(near(atDesign(shot, 240, 160), kPlayerColour));
 }
 
-// Without its peers the example still runs what needs none and ends; what it keeps in the
-// writable folder is there again at the next run.
-TEST(ExampleWithoutPeers, SkipsTheNetworkStageAndKeepsItsSettings) {
-    testsupport::TempDir folder;
-    std::filesystem::copy(EXAMPLES_FOLDER "/mod_launcher", folder.path() + "mod_launcher",
-                          std::filesystem::copy_options::recursive);
-    ASSERT_EQ(std::system((EXAMPLE_DATA_TOOL " " + folder.path() + "mod_launcher " + folder.path() +
-                           "server")
-                              .c_str()),
-              0);
-    const testsupport::ClientRun first = testsupport::runClientIn(CLIENT_BINARY, folder.path());
-    ASSERT_EQ(first.status, 0) << first.output;
-    EXPECT_NE(first.output.find("stage network skipped: no game peer"), std::string::npos)
-        << first.output;
-    EXPECT_NE(first.output.find("stage walk skipped: no file server"), std::string::npos);
-    EXPECT_NE(first.output.find("stage hud skipped: no names from the game peer"),
+// Run again in a copy of the example's folder without "example_peers.json", the example runs
+// what needs no peer and ends; the launch count that the first run kept in the writable folder
+// is there.
+TEST_F(ExampleRunTest, WithoutItsPeersItSkipsWhatNeedsThemAndKeepsItsSettings) {
+    EXPECT_NE(log("client.log").find("launches recorded in the writable folder: 1"),
               std::string::npos);
-    EXPECT_NE(first.output.find("stage spine reached"), std::string::npos);
-    EXPECT_NE(first.output.find("stage tiles skipped: no file server"), std::string::npos);
-    EXPECT_NE(first.output.find("stage chunk skipped: no file server"), std::string::npos);
-    EXPECT_NE(first.output.find("example finished: every stage ran"), std::string::npos);
-    EXPECT_NE(first.output.find("launches recorded in the writable folder: 1"), std::string::npos);
-    const testsupport::ClientRun second = testsupport::runClientIn(CLIENT_BINARY, folder.path());
-    ASSERT_EQ(second.status, 0) << second.output;
-    EXPECT_NE(second.output.find("launches recorded in the writable folder: 2"), std::string::npos);
+    testsupport::TempDir again;
+    for (const char* kept : {"mod_launcher", "cache"})
+        std::filesystem::copy(folder->path() + kept, again.path() + kept,
+                              std::filesystem::copy_options::recursive);
+    ASSERT_TRUE(std::filesystem::remove(again.path() + "mod_launcher/example_peers.json"));
+    const testsupport::ClientRun run = testsupport::runClientIn(CLIENT_BINARY, again.path());
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const char* skipped :
+         {"stage network skipped: no game peer", "stage walk skipped: no file server",
+          "stage hud skipped: no names from the game peer", "stage tiles skipped: no file server",
+          "stage chunk skipped: no file server"})
+        EXPECT_NE(run.output.find(skipped), std::string::npos) << skipped << "\n" << run.output;
+    EXPECT_NE(run.output.find("stage spine reached"), std::string::npos);
+    EXPECT_NE(run.output.find("example finished: reached spine; gave up none; skipped network, "
+                              "walk, hud, tiles, chunk"),
+              std::string::npos);
+    EXPECT_NE(run.output.find("launches recorded in the writable folder: 2"), std::string::npos);
+}
+
+struct RunnerRun {
+    int status;
+    std::string output;
+};
+
+// Runs tools/run_example.sh with the arguments, its output captured.
+RunnerRun runRunner(const std::string& arguments) {
+    testsupport::TempDir logs;
+    const int status = std::system((std::string(EXAMPLE_RUNNER) + " " + arguments + " > " +
+                                    logs.path() + "out 2>&1 < /dev/null")
+                                       .c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, logs.read("out")};
+}
+
+TEST(ExampleRunner, ChecksItsArgumentsBeforeItTouchesAnything) {
+    const struct {
+        std::string arguments;
+        int status;
+        const char* output;
+    } cases[] = {
+        {"", 2, "Usage: run_example.sh <programs folder> <run folder>"},
+        {"--help", 0, "Usage: run_example.sh <programs folder> <run folder>"},
+        {EXAMPLE_PROGRAMS, 2, "Usage: run_example.sh"},
+        {"/no/such/folder /tmp", 2, "no programs folder /no/such/folder"},
+        {"/tmp /tmp", 2, "no program client in /tmp"},
+        {std::string(EXAMPLE_PROGRAMS) + " " + EXAMPLE_RUNNER, 2, "is not a folder"},
+    };
+    for (const auto& c : cases) {
+        const RunnerRun run = runRunner(c.arguments);
+        EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.output), std::string::npos) << c.arguments << "\n"
+                                                                << run.output;
+    }
+}
+
+// A program of the example replaced by a shell script.
+void standIn(const testsupport::TempDir& programs, const std::string& name,
+             const std::string& script) {
+    programs.write(name, "#!/bin/sh\n" + script + "\n");
+    std::filesystem::permissions(programs.path() + name, std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+}
+
+// With stand-ins for the example's programs (peers that only say where they listen, a client
+// that ends at once): the runner replaces the folders it made on an earlier run, and stops
+// without removing anything when one of their names holds a folder it did not make.
+TEST(ExampleRunner, RemovesOnlyTheFoldersItMade) {
+    testsupport::TempDir programs;
+    standIn(programs, "example_data", "mkdir -p \"$1\" \"$2\"");
+    standIn(programs, "example_http", "echo http://127.0.0.1:9/ > \"$2\"; exec sleep 60");
+    standIn(programs, "example_peer", "echo 9 > \"$1\"; exec sleep 60");
+    standIn(programs, "client", "exit 0");
+
+    testsupport::TempDir folder;
+    ASSERT_EQ(runRunner(programs.path() + " " + folder.path()).status, 0);
+    folder.write("mod_launcher/left over", "");
+    folder.write("cache/kept", "");
+    const RunnerRun again = runRunner(programs.path() + " " + folder.path());
+    ASSERT_EQ(again.status, 0) << again.output;
+    EXPECT_FALSE(folder.exists("mod_launcher/left over")) << "the folder was made afresh";
+    EXPECT_TRUE(folder.exists("mod_launcher/scripts/main.lua"));
+    EXPECT_TRUE(folder.exists("cache/kept")) << "the client's writable folder stays";
+
+    testsupport::TempDir game;
+    game.write("mod_launcher/scripts/main.lua", "-- the user's own");
+    const RunnerRun refused = runRunner(programs.path() + " " + game.path());
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.output.find(game.path() + "mod_launcher was not made by run_example.sh"),
+              std::string::npos)
+        << refused.output;
+    EXPECT_EQ(game.read("mod_launcher/scripts/main.lua"), "-- the user's own");
+    EXPECT_FALSE(game.exists("server"));
+    EXPECT_FALSE(game.exists("logs"));
 }
 
 } // namespace

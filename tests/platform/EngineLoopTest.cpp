@@ -108,6 +108,18 @@ TEST_F(EngineLoop, ScheduledUpdatesRunEachFrameUntilUnscheduled) {
     EXPECT_EQ(ticks, 2);
 }
 
+TEST_F(EngineLoop, CallbacksReceiveTheDeltaTimesTheTimeScaleUntilAReset) {
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    std::vector<float> deltas;
+    int target = 0;
+    scheduler->setTimeScale(4.0f);
+    scheduler->scheduleUpdate(&target, [&](float dt) { deltas.push_back(dt); });
+    step(2);
+    EXPECT_EQ(deltas, (std::vector<float>{4.0f / 60.0f, 4.0f / 60.0f}));
+    Director::getInstance()->reset();
+    EXPECT_EQ(scheduler->getTimeScale(), 1.0f);
+}
+
 TEST_F(EngineLoop, CallbacksScheduledDuringAFrameRunFromTheNextOne) {
     Scheduler* scheduler = Director::getInstance()->getScheduler();
     std::vector<std::string> calls;

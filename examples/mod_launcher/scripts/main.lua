@@ -1,7 +1,8 @@
 -- The bundled example: one stage after another, each showing a part of the client at work, with
 -- a log line per stage. Without a display there is no window to close: each stage leaves a
--- screenshot in the writable folder and the example ends after the last one. With a display the
--- visual stages repeat until the window is closed.
+-- screenshot in the writable folder and the example ends after the last one, its game time
+-- running at HEADLESS_PACE times the clock's, since nobody watches. With a display the visual
+-- stages repeat until the window is closed.
 -- Each log line shows as it is written, also when the output goes into a pipe.
 io.stdout:setvbuf("line")
 
@@ -10,12 +11,15 @@ local scene = cc.Scene:create()
 director:runWithScene(scene)
 director:getOpenGLView():setDesignResolutionSize(480, 320, 2) -- SHOW_ALL
 
+local HEADLESS_PACE = 4
+
 local example = {
     scene = scene,
     headless = os.getenv("DISPLAY") == nil and os.getenv("WAYLAND_DISPLAY") == nil,
     peers = require("example.peers").read(),
 }
 example.network = require("example.network").start(example.peers)
+if example.headless then director:getScheduler():setTimeScale(HEADLESS_PACE) end
 
 local stages = {
     require("example.stage_network"),
@@ -34,13 +38,24 @@ local WINDOW_HOLD_FRAMES = 120
 local index, running, frames = 0, nil, 0
 local capturing = false -- a screenshot of the finished stage is being taken
 local holding, afterHold = 0, nil -- frames left to show the finished stage in a window
+-- The names of the stages that reached their goal, gave up and were skipped, in their order.
+local outcomes = {reached = {}, ["gave up"] = {}, skipped = {}}
+
+local function summary()
+    local parts = {}
+    for _, outcome in ipairs({"reached", "gave up", "skipped"}) do
+        local names = outcomes[outcome]
+        parts[#parts + 1] = outcome .. " " .. (#names > 0 and table.concat(names, ", ") or "none")
+    end
+    return table.concat(parts, "; ")
+end
 
 local function startNext()
     while true do
         index = index + 1
         if index > #stages then
             if example.headless then
-                io.write("example finished: every stage ran\n")
+                io.write(string.format("example finished: %s\n", summary()))
                 director:endToLua()
                 return
             end
@@ -52,16 +67,21 @@ local function startNext()
             running, frames = started, 0
             return
         end
+        table.insert(outcomes.skipped, stage.name)
         io.write(string.format("stage %s skipped: %s\n", stage.name, reason))
     end
 end
 
-local function finishStage(reached)
+-- reached: true, or false with the reason the stage gave, if any.
+local function finishStage(reached, reason)
     local name = stages[index].name
     if reached then
+        table.insert(outcomes.reached, name)
         io.write(string.format("stage %s reached: %s\n", name, running.describe()))
     else
-        io.write(string.format("stage %s gave up after %d frames\n", name, frames))
+        table.insert(outcomes["gave up"], name)
+        io.write(string.format("stage %s gave up after %d frames: %s\n", name, frames,
+            reason or "it did not get there in time"))
     end
     local function next()
         running.finish()
@@ -89,8 +109,9 @@ director:getScheduler():scheduleScriptFunc(function(dt)
     end
     if not running or capturing then return end
     frames = frames + 1
-    local reached = running.update(dt, frames)
-    if reached or frames >= STAGE_FRAME_LIMIT then finishStage(reached) end
+    -- A stage that cannot go on says why instead of waiting out the limit.
+    local reached, failure = running.update(dt, frames)
+    if reached or failure or frames >= STAGE_FRAME_LIMIT then finishStage(reached, failure) end
 end, 0, false)
 
 io.write("client host is alive: Lua state built, classes registered\n")

@@ -28,6 +28,11 @@ public:
     void performFunctionInCocosThread(std::function<void()> function);
     void removeAllFunctionsToBePerformedInCocosThread();
 
+    // Game time runs this many times as fast as the frames' time (1 by default): every
+    // callback and script function receives the scaled delta.
+    void setTimeScale(float timeScale) { _timeScale = timeScale; }
+    float getTimeScale() const { return _timeScale; }
+
     // One frame's work: native callbacks, script functions, then queued functions.
     void update(float dt);
 
@@ -56,6 +61,7 @@ private:
     std::vector<ScriptEntry> _scriptEntries;
     unsigned int _nextScriptEntryId = 0;
     bool _updating = false;
+    float _timeScale = 1.0f;
 
     std::mutex _performMutex;
     std::vector<std::function<void()>> _functionsToPerform;

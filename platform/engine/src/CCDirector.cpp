@@ -147,6 +147,7 @@ void Director::reset() {
     // The workers finish the tasks they run; what those post for the main thread is dropped next.
     AsyncTaskPool::destroyInstance();
     _scheduler->unscheduleAll();
+    _scheduler->setTimeScale(1.0f);
     _scheduler->scheduleUpdate(_actionManager, [this](float dt) { _actionManager->update(dt); });
     _eventDispatcher->removeAllEventListeners();
     _textureCache->unbindAllImageAsync();

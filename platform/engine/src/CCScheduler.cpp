@@ -59,6 +59,7 @@ void Scheduler::removeAllFunctionsToBePerformedInCocosThread() {
 }
 
 void Scheduler::update(float dt) {
+    dt *= _timeScale;
     _updating = true;
     // Callbacks added during this frame join at its end, so _updates stays put meanwhile.
     for (UpdateEntry& entry : _updates) {

@@ -20,6 +20,7 @@ const BoundClass kScene = engineClass("Scene");
 const BoundClass kDirector = engineClass("Director");
 const BoundClass kFileUtils = engineClass("FileUtils");
 const BoundClass kGLView = engineClass("GLView");
+const BoundClass kScheduler = engineClass("Scheduler");
 
 // A text result as a Lua string of its exact length.
 Reply returnText(Call& call, const std::string& text) {
@@ -62,6 +63,28 @@ int lua_cocos2dx_Scene_create(lua_State* L) {
         if (call.count() != 0)
             return call.wrongStaticCount(0);
         return call.returnObject(Scene::create(), "cc.Scene");
+    });
+}
+
+// ---- cc.Scheduler
+
+int lua_cocos2dx_Scheduler_setTimeScale(lua_State* L) {
+    return bind(L, kScheduler, __func__, [L](Call& call) {
+        if (call.count() != 1)
+            return call.wrongCount(1);
+        float timeScale = 0;
+        if (!luaval_to_number(L, 2, &timeScale))
+            return call.invalidArguments();
+        call.object<Scheduler>()->setTimeScale(timeScale);
+        return call.returnSelf();
+    });
+}
+
+int lua_cocos2dx_Scheduler_getTimeScale(lua_State* L) {
+    return bind(L, kScheduler, __func__, [](Call& call) {
+        if (call.count() != 0)
+            return call.wrongCount(0);
+        return call.returnNumber(call.object<Scheduler>()->getTimeScale());
     });
 }
 
@@ -322,7 +345,9 @@ int register_all_cocos2dx(lua_State* L) {
                            {"setViewName", lua_cocos2dx_GLView_setViewName},
                            {"getViewName", lua_cocos2dx_GLView_getViewName}});
     registerClass<GLViewImpl>(L, engineClass("GLViewImpl"), "cc.GLView", {});
-    registerClass<Scheduler>(L, engineClass("Scheduler"), "cc.Ref", {});
+    registerClass<Scheduler>(L, kScheduler, "cc.Ref",
+                             {{"setTimeScale", lua_cocos2dx_Scheduler_setTimeScale},
+                              {"getTimeScale", lua_cocos2dx_Scheduler_getTimeScale}});
     registerClass<Director>(L, kDirector, "cc.Ref",
                             {{"getInstance", lua_cocos2dx_Director_getInstance, MethodKind::Static},
                              {"getScheduler", lua_cocos2dx_Director_getScheduler},

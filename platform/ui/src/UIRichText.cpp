@@ -1,12 +1,10 @@
 #include "ui/UIRichText.h"
 
 #include "CCConsole.h"
-#include "CCFileUtils.h"
 #include "CCFontAtlas.h"
 #include "CCFontAtlasCache.h"
 #include "CCSprite.h"
-#include "CCTTFConfig.h"
-#include "CCTexture2D.h"
+#include "TextGlyphs.h"
 #include "ccUTF8.h"
 
 #include <pugixml.hpp>
@@ -21,7 +19,6 @@ namespace ui {
 
 namespace {
 
-constexpr int kAtlasPageSize = 512;
 constexpr float kSmallScale = 0.8f;
 constexpr float kBigScale = 1.25f;
 
@@ -98,7 +95,7 @@ void addElements(RichText* richText, const pugi::xml_node& parent, const Style& 
 
 } // namespace
 
-const char* const RichText::DEFAULT_FONT_FILE = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* const RichText::DEFAULT_FONT_FILE = kDefaultFontFile;
 
 RichElementText::RichElementText(int tag, const Color3B& color, uint8_t opacity,
                                  const std::string& text, const std::string& fontName,
@@ -223,14 +220,9 @@ void RichText::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t p
 }
 
 FontAtlas* RichText::atlasFor(const RichElementText* element) {
-    TTFConfig config;
-    config.fontFilePath = element->getFontName();
-    if (config.fontFilePath.empty() || !FileUtils::getInstance()->isFileExist(config.fontFilePath))
-        config.fontFilePath = DEFAULT_FONT_FILE;
-    config.fontSize = element->getFontSize() > 0 ? element->getFontSize() : DEFAULT_FONT_SIZE;
-    const std::string key = config.fontFilePath + "#" + std::to_string(config.fontSize);
     FontAtlas* atlas =
-        FontAtlasCache::getFontAtlasTTF(&config, key, kAtlasPageSize, kAtlasPageSize);
+        acquireTextAtlas(element->getFontName(),
+                         element->getFontSize() > 0 ? element->getFontSize() : DEFAULT_FONT_SIZE);
     if (atlas != nullptr)
         _atlases.push_back(atlas);
     return atlas;
@@ -273,14 +265,8 @@ void RichText::layOutText(const RichElementText* element) {
         FontLetterDefinition letter;
         if (!atlas->getLetterDefinitionForChar(c, letter))
             continue;
-        Sprite* sprite = nullptr;
-        if (letter.width > 0 && letter.height > 0) {
-            sprite =
-                Sprite::createWithTexture(atlas->getTexture(letter.textureID),
-                                          Rect(letter.U, letter.V, letter.width, letter.height));
-            sprite->setColor(element->getColor());
-            sprite->setOpacity(element->getOpacity());
-        }
+        Sprite* sprite =
+            createGlyphSprite(atlas, letter, element->getColor(), element->getOpacity());
         place({sprite, letter.offsetX, letter.offsetY, static_cast<float>(letter.xAdvance),
                lineHeight, c == U' '});
     }

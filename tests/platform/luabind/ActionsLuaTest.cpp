@@ -66,6 +66,19 @@ TEST_F(ActionsLua, ASequenceBuiltInLuaMovesWaitsAndCallsBackWithTheNode) {
     }
 }
 
+TEST_F(ActionsLua, TheSchedulersTimeScaleRunsActionsFaster) {
+    EXPECT_EQ(_host.runLuaValues(R"(
+        local scheduler = cc.Director:getInstance():getScheduler()
+        node:runAction(cc.MoveTo:create(1, {x = 8, y = 0}))
+        return scheduler:setTimeScale(4):getTimeScale()
+    )"),
+              (std::vector<std::string>{"4"}));
+    _host.stepFrame(14);
+    EXPECT_LT(_node->getPosition().x, 8.0f);
+    _host.stepFrame(2);
+    EXPECT_NEAR(_node->getPosition().x, 8.0f, 1e-3f) << "a second of game time in 15 frames";
+}
+
 TEST_F(ActionsLua, TheCallbackIsLetGoWithTheLastCopyOfItsAction) {
     ASSERT_TRUE(_host
                     .runLua(R"(

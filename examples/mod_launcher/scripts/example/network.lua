@@ -1,7 +1,8 @@
 -- The example's conversation with its game peer: a hello with the player's name, a welcome
--- with the actors' names (a compressed body), hits answered with damage. The message ids are
--- the example peer's own (tools/example_peer.cpp).
-local MSG_HELLO, MSG_WELCOME, MSG_HIT, MSG_DAMAGE = 1001, 1002, 1003, 1004
+-- with the actors' names (a compressed body), hits answered with damage, and the client's
+-- heartbeats acknowledged. The message ids are the example peer's own
+-- (tools/example_peer.cpp).
+local MSG_HELLO, MSG_WELCOME, MSG_HIT, MSG_DAMAGE, MSG_BEAT_HEARD = 1001, 1002, 1003, 1004, 1005
 local PLAYER = "Wanderer"
 
 local network = {}
@@ -21,7 +22,8 @@ function network.start(peers)
         client:free()
         return offline()
     end
-    local state = {connected = true, names = nil, damage = {}, received = 0, sent = 0}
+    local state = {connected = true, names = nil, damage = {}, received = 0, sent = 0,
+        heartbeatsHeard = 0}
     local controller = LuaNetworkController:Inst()
     controller:SetNetClientPtr(client)
     controller:RegisterLuaHandler(MSG_WELCOME, function(message)
@@ -40,6 +42,13 @@ function network.start(peers)
         io.write(string.format("network: actor %d took %d damage\n", header.param1,
             header.param2))
     end)
+    controller:RegisterLuaHandler(MSG_BEAT_HEARD, function()
+        state.heartbeatsHeard = state.heartbeatsHeard + 1
+        state.received = state.received + 1
+        if state.heartbeatsHeard == 1 then
+            io.write("network: the peer heard the client's heartbeat\n")
+        end
+    end)
 
     -- Bodies go out as stored: the scripts six-bit-encode them themselves.
     local hello = netMessage:new(MSG_HELLO, 0, 0, 0, 0, 0)
@@ -47,6 +56,7 @@ function network.start(peers)
     hello:WriteData(body, #body)
     state.sent = state.sent + (client:SendNetMessage(hello) > 0 and 1 or 0)
 
+    state.address = string.format("%s:%d", peers.game_host, peers.game_port)
     function state.tick() client:Tick() end
     function state.hit(actor)
         if client:SendNetMessage(MSG_HIT, actor, 0, 0, 0) > 0 then state.sent = state.sent + 1 end

@@ -1,15 +1,18 @@
 -- Stage "chunk": a map shown as 512 x 512 pixel image chunks over its low-detail picture. The
 -- chunk scene fetches the chunks around the followed node from the file server, one at a time,
--- into the writable folder, while the node walks across the map; the view follows it.
+-- into the writable folder, while the node walks along the road across the map; the view
+-- follows it. Each chunk shows its index and a grid line along its top and left edges, so the
+-- streaming can be seen; the low-detail picture, at half brightness, shows where a chunk is
+-- still missing.
 local downloads = require("example.downloads")
 
 local stage = {name = "chunk"}
 
 local MAP = {folder = "chunks/meadow", grid = "chunks/meadow.grid", lowDetail = "meadow",
     picture = "chunks/meadow_ld.png", width = 1200, height = 900}
-local WALK = {from = {x = 240, y = -160}, to = {x = 960, y = -740}, seconds = 2}
+local WALK = {from = {x = 240, y = -160}, to = {x = 960, y = -512}, seconds = 2}
 -- The chunks under the view where the walk ends, numbered from 1 row by row, 3 to a row.
-local LAST_CHUNKS = {5, 6}
+local LAST_CHUNKS = {2, 3, 5, 6}
 local CHUNK_COLUMNS, CHUNK_SIZE = 3, 512
 local CHUNK_LAYER = 1 -- the tag of the chunk scene's layer of chunk sprites
 local SETTLE_FRAMES = 5
@@ -21,7 +24,7 @@ function stage.start(example)
     local layer = cc.Node:create()
     example.scene:addChild(layer)
     local chunks = sceneManager:Inst()
-    local mapNode, walker, gridWidth, gridHeight, settled
+    local mapNode, walker, gridWidth, gridHeight, settled, failed
 
     local function show()
         mapNode = cc.Node:create()
@@ -40,26 +43,27 @@ function stage.start(example)
     -- The obstacle grid is read from the local file system: it is fetched first.
     downloads.prepare(example.peers):AsyncDownloadEx(MAP.grid, function(ok)
         io.write(string.format("chunk: download of %s %s\n", MAP.grid, ok and "done" or "failed"))
-        if ok then show() end
+        if ok then show() else failed = "the obstacle grid did not download" end
     end)
 
-    -- Each chunk sprite stands at its chunk's top-left corner in world coordinates.
+    -- Each chunk sprite stands at its chunk's top-left corner in world coordinates (the top
+    -- row's at y -0, hence the integer format).
+    local function corner(x, y) return string.format("%d,%d", x, y) end
     local function lastChunksShown()
         local shown = {}
         for _, sprite in ipairs(mapNode:getChildByTag(CHUNK_LAYER):getChildren()) do
-            local x, y = sprite:getPosition()
-            shown[x .. "," .. y] = true
+            shown[corner(sprite:getPosition())] = true
         end
         for _, index in ipairs(LAST_CHUNKS) do
             local column, row = (index - 1) % CHUNK_COLUMNS, math.floor((index - 1) / CHUNK_COLUMNS)
-            if not shown[column * CHUNK_SIZE .. "," .. 0 - row * CHUNK_SIZE] then return false end
+            if not shown[corner(column * CHUNK_SIZE, -row * CHUNK_SIZE)] then return false end
         end
         return true
     end
 
     return {
         update = function(dt)
-            if not walker then return false end
+            if not walker then return false, failed end
             chunks:Tick(dt, walker)
             -- The view as the chunk scene computes it, centred on the walker inside the map.
             local x, y = walker:getPosition()
@@ -74,7 +78,7 @@ function stage.start(example)
         describe = function()
             local x, y = walker:getPosition()
             return string.format("view at (%d, %d), chunks %s shown", x, y,
-                table.concat(LAST_CHUNKS, " and "))
+                table.concat(LAST_CHUNKS, ", "))
         end,
         finish = function()
             chunks:Cleanup()

@@ -5,7 +5,8 @@ local stage = {name = "hud"}
 
 local FONT = "fonts/DejaVuSans.ttf"
 local ACTORS = {{x = 120, y = 130}, {x = 240, y = 170}, {x = 360, y = 130}}
-local RISE_FRAMES = 40
+-- Once every actor's damage is there, it rises this far in this time.
+local RISE_PIXELS, RISE_SECONDS = 20, 0.7
 local CENTRE, BOTTOM = 1, 2
 
 function stage.start(example)
@@ -33,9 +34,9 @@ function stage.start(example)
         network.hit(i)
     end
 
-    local shown, risen = {}, 0
+    local shown, rising = {}, 0
     return {
-        update = function()
+        update = function(dt)
             for _, hit in ipairs(network.damage) do
                 local at = ACTORS[hit.actor]
                 if at and not shown[hit.actor] then
@@ -46,13 +47,12 @@ function stage.start(example)
                 end
             end
             local count = 0
+            for _ in pairs(shown) do count = count + 1 end
+            if count == #ACTORS then rising = math.min(rising + dt, RISE_SECONDS) end
             for _, damage in pairs(shown) do
-                count = count + 1
-                if risen < RISE_FRAMES then damage.y = damage.y + 0.5 end
-                damage.label:setPosition(damage.x, damage.y)
+                damage.label:setPosition(damage.x, damage.y + RISE_PIXELS * rising / RISE_SECONDS)
             end
-            if count == #ACTORS then risen = risen + 1 end
-            return risen >= RISE_FRAMES
+            return rising >= RISE_SECONDS
         end,
         describe = function()
             local amounts = {}

@@ -121,7 +121,8 @@ function stage.start(example)
     return {
         update = function(dt)
             tiles:Tick(dt)
-            if state.failed or not player then return false end
+            if state.failed then return false, state.failed end
+            if not player then return false end
             follow()
             if state.searching or player:getNumberOfRunningActions() > 0 then return false end
             if steps and #steps > 0 then

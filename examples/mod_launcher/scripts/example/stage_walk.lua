@@ -109,7 +109,7 @@ function stage.start(example)
 
     return {
         update = function()
-            if state.failed then return false end
+            if state.failed then return false, state.failed end
             if not player or state.searching or player:getNumberOfRunningActions() > 0 then
                 return false
             end
