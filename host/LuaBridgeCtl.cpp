@@ -6,18 +6,37 @@
 #include "LuaScriptHandlerMgr.h"
 #include "netClient.h"
 
+#include <algorithm>
+#include <iterator>
+
 using namespace luabinding;
 
+namespace {
+LuaBridgeCtl* s_instance = nullptr;
+}
+
 LuaBridgeCtl* LuaBridgeCtl::Inst() {
-    static LuaBridgeCtl* instance = new LuaBridgeCtl();
-    return instance;
+    if (s_instance == nullptr)
+        s_instance = new LuaBridgeCtl();
+    return s_instance;
+}
+
+void LuaBridgeCtl::ResetInst() {
+    if (s_instance != nullptr)
+        s_instance->setFirstValues();
 }
 
 LuaBridgeCtl::LuaBridgeCtl() {
+    setFirstValues();
+    netClient::SetModuleSwitches(this);
+}
+
+void LuaBridgeCtl::setFirstValues() {
+    inited3rdparty = false;
+    std::fill(std::begin(switches), std::end(switches), 0);
     switches[4] = cocos2d::Configuration::getInstance()->supportsETC2() ? 1 : 0;
     switches[5] = 3;
     switches[7] = 1;
-    netClient::SetModuleSwitches(this);
 }
 
 void LuaBridgeCtl::SetModulesSwitch(int index, int32_t value) {

@@ -12,6 +12,9 @@ public:
     static constexpr int kSwitchCount = 64;
 
     static LuaBridgeCtl* Inst();
+    // Puts the switches and the flag, once made, back to the values they were made with, for a
+    // client that starts after another in the same process. A Lua-state restart keeps them.
+    static void ResetInst();
 
     bool IsInit3rdparty() const { return inited3rdparty; }
     void Set3rdpartyInited(bool inited) { inited3rdparty = inited; }
@@ -26,6 +29,7 @@ public:
 
 private:
     LuaBridgeCtl();
+    void setFirstValues();
 
     void (*scriptHostStart)() = nullptr;
     bool inited3rdparty = false;

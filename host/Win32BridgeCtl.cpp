@@ -17,7 +17,7 @@ const char kHandleMember[] = "hwnd";
 constexpr int kListenerPriority = 1;
 constexpr ULONG_PTR kCloseNoticeKind = 1;
 
-bool s_closeListenerAdded = false;
+Win32BridgeCtl* s_instance = nullptr;
 
 // A handle read the way std::stoi reads it, but text without a leading number or a number
 // outside the signed 32-bit range gives false instead of an exception.
@@ -41,20 +41,33 @@ void* GameWindowHandle() {
 }
 
 Win32BridgeCtl* Win32BridgeCtl::Inst() {
-    static Win32BridgeCtl* instance = new Win32BridgeCtl();
-    return instance;
+    if (s_instance == nullptr)
+        s_instance = new Win32BridgeCtl();
+    return s_instance;
+}
+
+void Win32BridgeCtl::ResetInst() {
+    if (s_instance == nullptr)
+        return;
+    s_instance->hwndText.clear();
+    if (cocos2d::EventListenerCustom* listener = s_instance->closeListener) {
+        s_instance->closeListener = nullptr;
+        // Gone already when the director was reset since.
+        cocos2d::Director::getInstance()->getEventDispatcher()->removeEventListener(listener);
+        listener->release();
+    }
 }
 
 void Win32BridgeCtl::Init() {
     readLauncherFile();
-    if (hwndText.empty() || s_closeListenerAdded)
+    if (hwndText.empty() || closeListener != nullptr)
         return;
-    s_closeListenerAdded = true;
-    auto* listener = cocos2d::EventListenerCustom::create(
+    closeListener = cocos2d::EventListenerCustom::create(
         cocos2d::GLViewImpl::EVENT_WINDOW_CLOSED,
         [](cocos2d::EventCustom*) { Win32BridgeCtl::Inst()->NotifyLauncherClosed(); });
+    closeListener->retain();
     cocos2d::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(
-        listener, kListenerPriority);
+        closeListener, kListenerPriority);
 }
 
 void Win32BridgeCtl::readLauncherFile() {

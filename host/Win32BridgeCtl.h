@@ -3,13 +3,21 @@
 #include <cstdint>
 #include <string>
 
+namespace cocos2d {
+class EventListenerCustom;
+}
+
 // The launcher hand-shake and the clipboard. The launcher's window handle comes from
 // "launcher_env.json" at every start-up; when the game window closes the launcher is told once.
 class Win32BridgeCtl {
 public:
     static Win32BridgeCtl* Inst();
+    // Forgets the launcher's handle of the instance, once made, and unhooks the close notice,
+    // for a client that starts after another in the same process. A Lua-state restart keeps
+    // both.
+    static void ResetInst();
 
-    // Reads the launcher file and, once per process, hooks the close notice up.
+    // Reads the launcher file and, once per client, hooks the close notice up.
     void Init();
     // Sends the close notice when the launcher gave a positive handle.
     void NotifyLauncherClosed();
@@ -24,6 +32,8 @@ private:
     void readLauncherFile();
 
     std::string hwndText;
+    // Retained while hooked up; the director's event dispatcher holds it too.
+    cocos2d::EventListenerCustom* closeListener = nullptr;
 };
 
 // The record that tells the launcher the game window closed, in the host's byte order

@@ -2,9 +2,19 @@
 
 #include "netClient.h"
 
+namespace {
+gameEnviroment* s_instance = nullptr;
+}
+
 gameEnviroment* gameEnviroment::Inst() {
-    static gameEnviroment* instance = new gameEnviroment();
-    return instance;
+    if (s_instance == nullptr)
+        s_instance = new gameEnviroment();
+    return s_instance;
+}
+
+void gameEnviroment::ResetInst() {
+    if (s_instance != nullptr)
+        static_cast<gameEnviromentValues&>(*s_instance) = gameEnviromentValues();
 }
 
 gameEnviroment::gameEnviroment() {

@@ -7,14 +7,36 @@
 #include <cstdint>
 #include <string>
 
-// The scripts' settings record: service addresses, design sizes, login, and the shared
-// netClient. Native code only stores and returns these values; they survive restarts.
-class gameEnviroment : public netClientHolder {
-public:
+// The values of the settings record as it is made.
+struct gameEnviromentValues {
     static constexpr size_t kUrlFieldSize = 512;
     static constexpr size_t kLoginFieldSize = 256;
 
+    netClient* NetClient = nullptr;
+    char VersionPHPUrl[kUrlFieldSize] = {};
+    char BulletinPHPUrl[kUrlFieldSize] = {};
+    char PackageVer[kUrlFieldSize] = {};
+    char DownloadRootURL[kUrlFieldSize] = {};
+    char LoginPHPUrl[kUrlFieldSize] = {};
+    cocos2d::Size MainDesignSize{1136, 640};
+    cocos2d::Size NormalDesignSize{1136, 640};
+    int32_t MainResolutionPolicy = 1;
+    int32_t NormalResolutionPolicy = 2;
+    char LoginAccount[kLoginFieldSize] = {};
+    char LoginServer[kLoginFieldSize] = {};
+};
+
+// The scripts' settings record: service addresses, design sizes, login, and the shared
+// netClient. Native code only stores and returns these values; they survive restarts.
+class gameEnviroment : public netClientHolder, private gameEnviromentValues {
+public:
+    using gameEnviromentValues::kLoginFieldSize;
+    using gameEnviromentValues::kUrlFieldSize;
+
     static gameEnviroment* Inst();
+    // Puts every value, once made, back to the one it was made with (keeping no client), for a
+    // client that starts after another in the same process. A Lua-state restart keeps them.
+    static void ResetInst();
 
     netClient* GetNetClient() const { return NetClient; }
     void SetNetClient(netClient* client) { NetClient = client; }
@@ -56,17 +78,4 @@ private:
         text.copy(field, length);
         field[length] = '\0';
     }
-
-    netClient* NetClient = nullptr;
-    char VersionPHPUrl[kUrlFieldSize] = {};
-    char BulletinPHPUrl[kUrlFieldSize] = {};
-    char PackageVer[kUrlFieldSize] = {};
-    char DownloadRootURL[kUrlFieldSize] = {};
-    char LoginPHPUrl[kUrlFieldSize] = {};
-    cocos2d::Size MainDesignSize{1136, 640};
-    cocos2d::Size NormalDesignSize{1136, 640};
-    int32_t MainResolutionPolicy = 1;
-    int32_t NormalResolutionPolicy = 2;
-    char LoginAccount[kLoginFieldSize] = {};
-    char LoginServer[kLoginFieldSize] = {};
 };

@@ -5,9 +5,19 @@
 
 using namespace luabinding;
 
+namespace {
+gameStateMgr* s_instance = nullptr;
+}
+
 gameStateMgr* gameStateMgr::Inst() {
-    static gameStateMgr* instance = new gameStateMgr();
-    return instance;
+    if (s_instance == nullptr)
+        s_instance = new gameStateMgr();
+    return s_instance;
+}
+
+void gameStateMgr::ResetInst() {
+    if (s_instance != nullptr)
+        s_instance->handler = kNoHandler;
 }
 
 void gameStateMgr::NotifyState(int state) const {

@@ -10,6 +10,9 @@ public:
     static constexpr int kEnteringForeground = 1;
 
     static gameStateMgr* Inst();
+    // Forgets the handler of the instance, once made, for a client that starts after another in
+    // the same process. A Lua-state restart keeps it.
+    static void ResetInst();
 
     // The new id replaces the one held; the previous function is not called again.
     void RegisterLuaHandler(int id) { handler = id; }

@@ -4,9 +4,22 @@
 #include "mapData2D.h"
 #include "pathFindAStar.h"
 
+namespace {
+aiManager* s_instance = nullptr;
+}
+
 aiManager* aiManager::Inst() {
-    static aiManager* instance = new aiManager();
-    return instance;
+    if (s_instance == nullptr)
+        s_instance = new aiManager();
+    return s_instance;
+}
+
+void aiManager::ResetInst() {
+    if (s_instance == nullptr)
+        return;
+    delete s_instance->finder;
+    delete s_instance->destroyAfterSearch;
+    *s_instance = aiManager();
 }
 
 pathFindAStar* aiManager::makeFinder() {

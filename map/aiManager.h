@@ -11,6 +11,11 @@ class pathFindAStar;
 class aiManager {
 public:
     static aiManager* Inst();
+    // Puts the instance, once made, back to the state it was made in, for a client that starts
+    // after another in the same process: no finder, no search, and the map that waited for a
+    // search's end deleted. Only while no search task runs (the director's reset ends the task
+    // pool's work and drops the completion it posted).
+    static void ResetInst();
 
     // Runs the finder on the calling thread, whether or not an asynchronous search runs.
     int FindPath(int sx, int sy, int ex, int ey, mapData2D* map);

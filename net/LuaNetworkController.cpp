@@ -13,11 +13,22 @@ namespace {
 // already: it is pushed without a lookup by name.
 const toluafix_typeslot kMessageType{"netMessage"};
 
+LuaNetworkController* s_instance = nullptr;
+
 } // namespace
 
 LuaNetworkController* LuaNetworkController::Inst() {
-    static LuaNetworkController* instance = new LuaNetworkController();
-    return instance;
+    if (s_instance == nullptr)
+        s_instance = new LuaNetworkController();
+    return s_instance;
+}
+
+void LuaNetworkController::ResetInst() {
+    if (s_instance == nullptr)
+        return;
+    s_instance->client = nullptr;
+    s_instance->luaHandlers.clear();
+    s_instance->clearPending = false;
 }
 
 LuaNetworkController::LuaNetworkController() {

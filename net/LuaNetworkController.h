@@ -18,6 +18,10 @@ class LuaNetworkController : public netMessageHandler,
 public:
     // Made on first use; never freed.
     static LuaNetworkController* Inst();
+    // Forgets the client and the Lua functions of the instance, once made, for a client that
+    // starts after another in the same process; not while handlers run. A Lua-state restart keeps
+    // both. Clients it registered with keep their entries, which then find no function.
+    static void ResetInst();
 
     // A non-null client other than the current one becomes the client; registrations already
     // made stay with the client they were made with.

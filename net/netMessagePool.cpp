@@ -30,6 +30,14 @@ netMessagePool::netMessagePool() : first(MakeChunk(kInitialBlockCount)) {
     first->blockCount = kInitialBlockCount;
 }
 
+netMessagePool::~netMessagePool() {
+    for (Chunk* chunk = first; chunk != nullptr;) {
+        Chunk* next = chunk->nextChunk;
+        ::operator delete(chunk);
+        chunk = next;
+    }
+}
+
 netMessagePool::Chunk* netMessagePool::MakeChunk(uint32_t count) {
     // Out of memory is not caught: operator new throws.
     char* memory = static_cast<char*>(::operator new(sizeof(Chunk) + count * kBlockStride));

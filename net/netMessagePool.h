@@ -2,15 +2,22 @@
 
 #include <cstdint>
 
-// The process-wide pool of 4 MiB message blocks. Blocks are lent and given back in constant
-// time; when none is free the pool grows by half its block count, rounded up. It never shrinks.
+// A pool of 4 MiB message blocks; the process-wide one (Inst) serves every message. Blocks are
+// lent and given back in constant time; when none is free the pool grows by half its block
+// count, rounded up. It never shrinks.
 class netMessagePool {
 public:
     static constexpr uint32_t kBlockSize = 0x400000;
     static constexpr uint32_t kInitialBlockCount = 4;
 
-    // Made with four blocks on first use; never freed.
+    // The process's pool: made with four blocks on first use; never freed.
     static netMessagePool* Inst();
+
+    // A pool of four blocks of its own; it frees its chunks when it goes.
+    netMessagePool();
+    ~netMessagePool();
+    netMessagePool(const netMessagePool&) = delete;
+    netMessagePool& operator=(const netMessagePool&) = delete;
 
     // Lends one block and returns its payload address.
     void* TakeBlock();
@@ -28,7 +35,6 @@ private:
         Chunk* nextChunk;
     };
 
-    netMessagePool();
     // Adds a chunk of count blocks (0 is taken as 1) behind the first chunk.
     void Grow(uint32_t count);
     static Chunk* MakeChunk(uint32_t count);

@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 
 #include "BuildSettings.h"
+#include "ClientSingletons.h"
 #include "LuaBridgeCtl.h"
 #include "ScriptHost.h"
 #include "cocos2d.h"
@@ -10,6 +11,10 @@ using namespace cocos2d;
 
 namespace {
 constexpr float kFrameInterval = 1.0f / 60.0f;
+}
+
+AppDelegate::AppDelegate() {
+    ResetClientSingletons();
 }
 
 void AppDelegate::initGLContextAttrs() {

@@ -5,7 +5,9 @@
 // The application that the engine's loop drives: window set-up, then the script host.
 class AppDelegate : private cocos2d::Application {
 public:
-    AppDelegate() = default;
+    // Each delegate is a client of its own: it starts from the first state of the client's
+    // singletons, whatever a client before it in the process left there.
+    AppDelegate();
     ~AppDelegate() override = default;
 
     bool applicationDidFinishLaunching() override;

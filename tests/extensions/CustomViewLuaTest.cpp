@@ -36,6 +36,9 @@ protected:
     }
     ~CustomViewLuaTest() override { lua("if VIEW then VIEW:release() end"); }
 
+    // The scripts' reference goes with the test; a test that let it go sets VIEW to nil.
+    ~CustomViewLuaTest() override { lua("if VIEW then VIEW:release() VIEW = nil end"); }
+
     Values lua(const std::string& chunk) { return host.runLuaValues(chunk); }
 
     // The log after the loads of the chunk have run.

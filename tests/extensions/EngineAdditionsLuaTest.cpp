@@ -150,14 +150,40 @@ TEST(EngineAdditionsLua, ActionShakeIsAnIntervalActionMadeFromTwoOrThreeNumbers)
     }
 }
 
+// A view that counts the calls of the two window extras; it draws nothing.
+class CountingView : public cocos2d::GLView {
+public:
+    int fullscreenCalls = 0;
+    int appNameCalls = 0;
+
+    void setFullscreen() override { ++fullscreenCalls; }
+    void setViewNameAsAppName() override {
+        ++appNameCalls;
+        GLView::setViewNameAsAppName();
+    }
+
+    bool isOpenGLReady() override { return false; }
+    void end() override {}
+    void swapBuffers() override {}
+    void pollEvents() override {}
+    bool windowShouldClose() override { return false; }
+    bool beginFrame(cocos2d::Renderer*) override { return false; }
+    bool readFramePixels(std::vector<unsigned char>&, int&, int&) override { return false; }
+};
+
 TEST(EngineAdditionsLua, WindowExtrasCheckNothingAndReturnTheView) {
     HostHarness host;
+    auto* view = new CountingView();
+    view->setViewName("test");
+    cocos2d::Director::getInstance()->setOpenGLView(view);
+    view->release();
     EXPECT_EQ(host.runLuaValues(R"(
         local view = cc.Director:getInstance():getOpenGLView()
         return view:setViewNameAsAppName(1, 2) == view, view:setFullscreen('any') == view)"),
               (Values{"true", "true"}));
-    EXPECT_EQ(cocos2d::Director::getInstance()->getOpenGLView()->getViewName(),
-              program_invocation_short_name);
+    EXPECT_EQ(view->appNameCalls, 1);
+    EXPECT_EQ(view->fullscreenCalls, 1);
+    EXPECT_EQ(view->getViewName(), program_invocation_short_name);
 }
 
 // A sheet and its texture under the resource root, and a Lua function that records each

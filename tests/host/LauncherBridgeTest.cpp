@@ -168,11 +168,11 @@ void PrintTo(const LauncherFileCase& value, std::ostream* out) {
 
 class LauncherFile : public testing::TestWithParam<LauncherFileCase> {};
 
-// Each case runs in a process of its own: the handle and the listener outlive a harness.
+// Windows stand at every handle a case could wrongly reach, 0 among them.
 TEST_P(LauncherFile, NotifiesOnlyAPositiveDecimalHandleString) {
     HostHarness host;
     host.writeLauncherFile("launcher_env.json", GetParam().content);
-    LauncherWindows launcher({4242, 77, 2147483647, -5, -2147483648LL});
+    LauncherWindows launcher({4242, 77, 2147483647, 0, -5, -2147483648LL});
     host.launch();
 
     closeGameWindow();
@@ -226,6 +226,10 @@ TEST(Clipboard, CopiesTextUpToItsFirstZeroByteAndReadsItBack) {
 TEST(Clipboard, ReadsEmptyTextFromAnEmptyClipboardOrOneWithoutText) {
     HostHarness host;
     host.launch();
+    // The clipboard is the desktop's, not the client's: earlier tests left text there.
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    CloseClipboard();
     EXPECT_EQ(host.runLua("return Win32BridgeCtl:Inst():getTextFromClipboard()").values,
               std::vector<std::string>{""});
 

@@ -3,6 +3,7 @@
 #include "HostHarness.h"
 #include "LuaBridgeCtl.h"
 #include "cocos2d.h"
+#include "gameStateMgr.h"
 #include "xxtea.h"
 
 #include <gmock/gmock.h>
@@ -157,6 +158,18 @@ TEST(ScriptHost, RequireLooksUnderScriptsWithLuaThenLuacThenBare) {
                                      "resolution folder", "no placeholder"}));
 }
 
+// The chunk is named by the file found, without the entry's leading "./".
+TEST(ScriptHost, RequireDropsALeadingDotSlashOfAnEntry) {
+    HostHarness host;
+    host.writeLauncherFile("dotted/where.lua", "return debug.getinfo(1, 'S').source");
+    host.launch();
+    auto result = host.runLua(R"(
+        package.path = "./dotted/?.lua"
+        return require("where"))");
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.values, values({"dotted/where.lua"}));
+}
+
 TEST(ScriptHost, RequireReportsMissingAndBrokenModules) {
     HostHarness host;
     host.writeLauncherFile("scripts/broken.lua", "return +");
@@ -260,6 +273,49 @@ TEST(ScriptHost, HandlersOfTheOldStateRunNothingAfterARestart) {
     EXPECT_EQ(host.runLua("return #notices").values, values({"0"}));
 }
 
+// What a client keeps in the native singletons, as its scripts read it.
+const char* const kSingletonValues = R"(
+    local ctl = LuaBridgeCtl:Inst()
+    local env = gameEnviroment:Inst()
+    return tostring(ctl:IsInit3rdparty()), ctl:GetModulesSwitch(5), env:GetLoginAccount(),
+           env:GetMainResolutionPolicy(), UserData:new("cfg"):getStringForKey("k"),
+           tostring(LuaNetworkController:Inst():IsRegisterLuaHandler(5)),
+           tostring(aiManager:Inst():GetPathFind() ~= nil))";
+
+TEST(ScriptHost, AClientStartsFromTheSingletonsFirstStateWhichARestartKeeps) {
+    {
+        HostHarness first;
+        first.launch();
+        ASSERT_TRUE(first
+                        .runLua(R"(
+            local ctl = LuaBridgeCtl:Inst()
+            ctl:Set3rdpartyInited(true)
+            ctl:SetModulesSwitch(5, 9)
+            gameEnviroment:Inst():SetLoginAccount("someone")
+            gameEnviroment:Inst():SetMainResolutionPolicy(4)
+            gameStateMgr:Inst():RegisterLuaHandler(function() end)
+            UserData:new("cfg"):setStringForKey("k", "v")
+            local client = netClient:new()
+            LuaNetworkController:Inst():SetNetClientPtr(client)
+            LuaNetworkController:Inst():RegisterLuaHandler(5, function() end)
+            client:free()
+            local map = mapData2DTile:Create()
+            aiManager:Inst():FindPath(0, 0, 0, 0, map)
+            mapData2DTile:Destroy(map)
+            LuaBridgeCtl:Inst():CreateNewState())")
+                        .ok);
+        first.stepFrame();
+        EXPECT_EQ(first.runLua(kSingletonValues).values,
+                  values({"true", "9", "someone", "4", "v", "true", "true"}));
+        EXPECT_NE(gameStateMgr::Inst()->GetLuaHandler(), gameStateMgr::kNoHandler);
+    }
+    HostHarness second;
+    second.launch();
+    EXPECT_EQ(second.runLua(kSingletonValues).values,
+              values({"false", "3", "", "1", "", "false", "false"}));
+    EXPECT_EQ(gameStateMgr::Inst()->GetLuaHandler(), gameStateMgr::kNoHandler);
+}
+
 TEST(ScriptHost, BackgroundAndForegroundReachTheRegisteredHandler) {
     HostHarness host;
     host.writeLauncherFile("scripts/main.lua", R"(
@@ -321,24 +377,25 @@ TEST(ModuleSwitches, DefaultsAndRanges) {
         ctl:SetModulesSwitch(-1, 1)
         ctl:SetModulesSwitch(2.9, 5.7)
         ctl:SetModulesSwitch(-0.5, 8)
+        local cutTowardZero = ctl:GetModulesSwitch(-0.9)
         ctl:SetModulesSwitch("3", "4")
         ctl:SetModulesSwitch({}, 6)
         return table.concat(defaults, ","), ctl:GetModulesSwitch(64), ctl:GetModulesSwitch(-1),
                ctl:GetModulesSwitch(2), ctl:GetModulesSwitch(0), ctl:GetModulesSwitch(3),
-               ctl:GetModulesSwitch(2.99))");
+               ctl:GetModulesSwitch(2.99), cutTowardZero)");
     ASSERT_TRUE(result.ok) << result.error;
     // A table reads as number 0 and sets switch 0 last.
-    EXPECT_EQ(result.values, values({"3,1,0,0", "0", "0", "5", "6", "4", "5"}));
+    EXPECT_EQ(result.values, values({"3,1,0,0", "0", "0", "5", "6", "4", "5", "8"}));
 }
 
 TEST(ModuleSwitches, SwitchFourFollowsEtc2Support) {
-    testing::GTEST_FLAG(death_test_style) = "threadsafe";
-    auto switchFour = [](bool etc2) {
+    // Switch 4 takes the graphics' support as the switches are made, or put back.
+    for (const bool etc2 : {true, false}) {
         Configuration::getInstance()->setSupportsETC2(etc2);
-        std::exit(LuaBridgeCtl::Inst()->GetModulesSwitch(4));
-    };
-    EXPECT_EXIT(switchFour(true), testing::ExitedWithCode(1), "");
-    EXPECT_EXIT(switchFour(false), testing::ExitedWithCode(0), "");
+        LuaBridgeCtl::Inst()->SetModulesSwitch(4, 7);
+        LuaBridgeCtl::ResetInst();
+        EXPECT_EQ(LuaBridgeCtl::Inst()->GetModulesSwitch(4), etc2 ? 1 : 0) << etc2;
+    }
 }
 
 TEST(ModuleSwitches, InitedFlagAndResultsOfTheSetters) {

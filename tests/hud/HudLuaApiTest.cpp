@@ -70,8 +70,10 @@ TEST_F(HudLuaApiTest, MethodsConvertCheckAndReturnAsBound) {
         {"return node:removeLabelString(nil), node:destroyLabelString(nil), node:addLabelString(nil) "
          "== node",
          {"false", "false", "true"}},
-        {"local s = node:createLabelString() return node:removeLabelString(s),"
-         " node:removeLabelString(s)",
+        // Unlisted, the string belongs to no one: it goes back to the node, which frees it.
+        {"local s = node:createLabelString()\n"
+         "local first, second = node:removeLabelString(s), node:removeLabelString(s)\n"
+         "node:addLabelString(s) return first, second",
          {"true", "false"}},
         // Wrong counts and conversions.
         {"LabelBatchNode:create('fonts/mono.ttf')",

@@ -1,6 +1,7 @@
 #include "HudTestSupport.h"
 #include "LabelBatchNode.h"
 #include "LabelBatchString.h"
+#include "LabelGlyphPrograms.h"
 
 using namespace cocos2d;
 
@@ -15,6 +16,14 @@ protected:
         scene()->addChild(made);
         made->release();
         return made;
+    }
+
+    // A node whose atlas no earlier test used: atlases stay in the engine's cache after their
+    // nodes go, and an atlas logs a missing glyph only the first time. The font's path, part of
+    // the atlas key, is this test's own.
+    LabelBatchNode* nodeWithOwnAtlas() {
+        const std::string ownPath = harness.root().path() + "mod_launcher/" + kMono;
+        return node(ownPath.c_str());
     }
 
     static FontLetterDefinition letter(LabelBatchNode* on, char32_t c) {
@@ -137,7 +146,7 @@ TEST_F(LabelBatchTest, InvalidUtf8IsStoredWhileThePreviousCharactersStay) {
 }
 
 TEST_F(LabelBatchTest, CharactersWithoutGlyphGetNoSpriteOffsetOrAdvance) {
-    LabelBatchNode* mono = node();
+    LabelBatchNode* mono = nodeWithOwnAtlas();
     LabelBatchString* text = mono->createLabelString(0, 2);
     text->setString("a\xf4\x8f\xbf\xbd"
                     "b"); // U+10FFFD between two letters
@@ -301,6 +310,10 @@ TEST_F(LabelBatchTest, PurgeEmptiesNodesUntilTheResetRebuildsThemWithTheirOwnAtl
     a->setString("plain");
     b->setString("outline");
     frame();
+    // The program every plain glyph of the process draws with; kept here to see it let go.
+    GLProgram* shared = a->getGlyphs()[0]->getGLProgramState()->getGLProgram();
+    shared->retain();
+    const unsigned int heldBefore = shared->getReferenceCount();
 
     int checked = 0;
     // Before the nodes hear the reset (their listeners come at priority 2).
@@ -314,6 +327,8 @@ TEST_F(LabelBatchTest, PurgeEmptiesNodesUntilTheResetRebuildsThemWithTheirOwnAtl
             EXPECT_EQ(purged->getFontAtlas(), nullptr);
             EXPECT_TRUE(purged->getLabelStrings()[0]->getGlyphs().empty());
             EXPECT_EQ(purged->getLabelStrings()[0]->getContentSize(), Size::ZERO);
+            EXPECT_FALSE(LabelGlyphPrograms::exist());
+            EXPECT_EQ(shared->getReferenceCount(), heldBefore - 1);
             ++checked;
         });
     Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(probe, 1);
@@ -325,8 +340,23 @@ TEST_F(LabelBatchTest, PurgeEmptiesNodesUntilTheResetRebuildsThemWithTheirOwnAtl
     EXPECT_EQ(b->getGlyphs().size(), 7u);
     EXPECT_EQ(b->getGlyphs()[0]->getTexture(), outlineAtlas->getTexture(0));
     EXPECT_EQ(a->getDirtyFlags(), 31);
+    EXPECT_NE(a->getGlyphs()[0]->getGLProgramState()->getGLProgram(), shared);
+    shared->release();
     frame();
     EXPECT_TRUE(a->getGlyphs()[0]->isVisible());
+}
+
+TEST_F(LabelBatchTest, APurgeOfANodeWithoutStringsLeavesTheSharedProgramsAlone) {
+    node()->createLabelString(0, 2)->setString("shown");
+    LabelBatchNode* empty = nodeWithOwnAtlas();
+    FontAtlas* atlas = empty->getFontAtlas();
+    ASSERT_TRUE(LabelGlyphPrograms::exist());
+    EventDispatcher* events = Director::getInstance()->getEventDispatcher();
+    events->dispatchCustomEvent(FontAtlas::CMD_PURGE_FONTATLAS, atlas);
+    EXPECT_EQ(empty->getFontAtlas(), nullptr);
+    EXPECT_TRUE(LabelGlyphPrograms::exist());
+    events->dispatchCustomEvent(FontAtlas::CMD_RESET_FONTATLAS, atlas);
+    EXPECT_NE(empty->getFontAtlas(), nullptr);
 }
 
 TEST_F(LabelBatchTest, EventsOfAnotherAtlasAreIgnored) {
@@ -342,7 +372,7 @@ TEST_F(LabelBatchTest, EventsOfAnotherAtlasAreIgnored) {
 }
 
 TEST_F(LabelBatchTest, AnAtlasPurgeDuringARebuildWaitsForItsEnd) {
-    LabelBatchNode* mono = node();
+    LabelBatchNode* mono = nodeWithOwnAtlas();
     LabelBatchString* text = mono->createLabelString(0, 2);
     text->setString("ab");
     FontAtlas* atlas = mono->getFontAtlas();

@@ -111,13 +111,27 @@ TEST_F(SmallNodesTest, DiscsFadeToTheResetColourAndMergeBrighterAndClearer) {
 TEST_F(SmallNodesTest, UpdateTextureOnlyWhileTheTextureMatchesItsBuffer) {
     CustomTexture2D* texture = CustomTexture2D::create(4, 4, kBlack);
     texture->UpdateTexture();
-    // Made again at another size through the engine texture's own method.
-    const std::vector<uint8_t> other(16 * 16 * 4, 0);
+    // Made again at another size and colour through the engine texture's own method.
+    const Color4B green(0, 255, 0, 255);
+    std::vector<uint8_t> other;
+    for (int i = 0; i < 16 * 16; ++i)
+        other.insert(other.end(), {green.r, green.g, green.b, green.a});
     ASSERT_TRUE(texture->initWithData(other.data(), static_cast<ssize_t>(other.size()),
                                       Texture2D::PixelFormat::RGBA8888, 16, 16, Size(16, 16)));
+    Sprite* sprite = Sprite::createWithTexture(texture);
+    sprite->setAnchorPoint(Vec2::ZERO);
+    sprite->setPosition(Vec2(300, 300));
+    scene()->addChild(sprite);
     texture->SetData(0, 0, kRed);
     texture->UpdateTexture(); // refused: the buffer is 4 x 4
     EXPECT_EQ(texture->getPixelsWide(), 16);
+    const Frame frame = drawFrame();
+    int stillGreen = 0;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x)
+            stillGreen += frame.at(300 + x, 300 + y) == green;
+    }
+    EXPECT_EQ(stillGreen, 16 * 16);
 }
 
 TEST_F(SmallNodesTest, UnderlineAttachesOnceWhereverItGoes) {
@@ -166,6 +180,23 @@ TEST_F(SmallNodesTest, LuaSpriteCallsTheLastHandlerOnceAfterItIsCutOff) {
               (std::vector<std::string>{"second", "false"}));
 }
 
+TEST_F(SmallNodesTest, LuaSpriteKeepsItsBlendFunctionWhenItsTextureChanges) {
+    // A texture without premultiplied alpha: a plain sprite changes its blend function for it.
+    CustomTexture2D* straight = CustomTexture2D::create(2, 2, kRed);
+    ASSERT_FALSE(straight->hasPremultipliedAlpha());
+    Sprite* plain = Sprite::create();
+    plain->setTexture(straight);
+    ASSERT_EQ(plain->getBlendFunc(), BlendFunc::ALPHA_NON_PREMULTIPLIED);
+
+    LuaSprite* initial = LuaSprite::create();
+    initial->setTexture(straight);
+    EXPECT_EQ(initial->getBlendFunc(), BlendFunc::ALPHA_PREMULTIPLIED);
+    LuaSprite* set = LuaSprite::create();
+    set->setBlendFunc(BlendFunc::ADDITIVE);
+    set->setTexture(straight);
+    EXPECT_EQ(set->getBlendFunc(), BlendFunc::ADDITIVE);
+}
+
 TEST_F(SmallNodesTest, ABindingThatDestroysALuaSpriteStillReturnsItsResults) {
     const auto values = harness.runLuaValues(R"(
         local holder = cc.Node:create()
@@ -201,7 +232,7 @@ std::string moveReports(testsupport::HostHarness& harness, bool follow,
                         const std::function<void(Node*)>& between = [](Node*) {},
                         int handlerOverride = -1) {
     harness.runLuaValues(std::string("reports = {} follow = ") + (follow ? "true" : "false") + R"(
-        target = target or cc.Node:create()
+        target = cc.Node:create()
         target:retain()
         target:setPosition(0, 0)
         function report(x, y)
@@ -220,7 +251,8 @@ std::string moveReports(testsupport::HostHarness& harness, bool follow,
     action->update(0.5f);
     between(target);
     action->update(1.0f);
-    return harness.runLuaValues("return table.concat(reports, ' ')").at(0);
+    return harness.runLuaValues("target:release() target = nil return table.concat(reports, ' ')")
+        .at(0);
 }
 
 } // namespace

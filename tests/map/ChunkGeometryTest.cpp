@@ -24,8 +24,11 @@ TEST(ChunkGeometryTest, AMapOfThousandBySevenHundredPixels) {
     EXPECT_EQ(columns, 16);
     EXPECT_EQ(rows, 16);
     EXPECT_EQ(mapData2DRectGrid(rows, columns).getByteLength(), 128u);
-    EXPECT_EQ(columns * 66, 1056);
-    EXPECT_EQ(rows * 44, 704);
+    // The grid reaches past the map's own edges, to 1056 x 704, and a view stops there.
+    const ViewRect corner =
+        viewRect(Size(400, 300), Vec2::ZERO, Vec2(5000, -5000), columns * 66u, rows * 44u);
+    EXPECT_EQ(corner.x + corner.width, 1056.0f);
+    EXPECT_EQ(corner.y + corner.height, 704.0f);
     // Numbered from 1, row by row: the chunk at row 1, column 0 is the third.
     EXPECT_EQ(chunkIndex(0, 0, 2), 1u);
     EXPECT_EQ(chunkIndex(1, 0, 2), 2u);

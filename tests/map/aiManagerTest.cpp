@@ -62,6 +62,7 @@ private:
 } // namespace
 
 TEST(PathRequests, SynchronousRequestMakesTheFinderAndKeepsTheResultThere) {
+    HostHarness host; // a client of its own: no finder yet
     aiManager* manager = aiManager::Inst();
     EXPECT_EQ(manager->GetPathFind(), nullptr);
     auto map = openGrid(3, 3);
@@ -124,6 +125,15 @@ TEST(PathRequests, MapDestroyedDuringItsSearchGoesOnlyAfterTheCompletion) {
     aiManager* manager = aiManager::Inst();
     bool destroyed = false;
     auto* map = new GatedMap(&destroyed);
+    // Opened however the test ends, so that the worker finishes before the client goes.
+    struct Opener {
+        GatedMap* map;
+        const bool& gone;
+        ~Opener() {
+            if (!gone)
+                map->open();
+        }
+    } opener{map, destroyed};
     bool done = false;
     ASSERT_EQ(manager->FindPathAsync(0, 0, 3, 0, map, [&] { done = true; }), 1);
 

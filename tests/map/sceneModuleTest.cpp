@@ -26,13 +26,26 @@ protected:
         v2.cell(1, 1).SmTilesArea = 9;
         host.writeLauncherFile("maps/v2.map", v2.bytes());
         host.writeLauncherFile("scripts/main.lua", R"(
-            function loadMap(name)
+            -- Maps belong to the scripts; the test frees those it made when it ends.
+            made = {}
+            function makeMap()
                 local map = mapData2DTile:Create()
+                made[#made + 1] = map
+                return map
+            end
+            function loadMap(name)
+                local map = makeMap()
                 assert(map:LoadData("maps/" .. name .. ".map"))
                 return map
             end
         )");
         host.launch();
+    }
+
+    ~SceneModuleTest() override {
+        // A handle destroyed already raises its error, which pcall keeps.
+        host.runLua("for _, map in ipairs(made or {}) do pcall(mapData2DTile.Destroy, "
+                    "mapData2DTile, map) end");
     }
 
     Values run(const std::string& chunk) {
@@ -119,7 +132,7 @@ TEST_F(SceneModuleTest, MissingCellsGiveNilOrZero) {
                   "return m:GetTileInfo(-1, 0), m:GetTileInfoEx(-1, 0), m:GetTileInfoEx(0, 3), "
                   "m:GetBkImgIdx(-1, 0), m:GetLight(3, 3), m:GetTilesArea(0, 9)"),
               (Values{"nil", "nil", "nil", "0", "0", "0"}));
-    EXPECT_EQ(run("local m = mapData2DTile:Create()\n"
+    EXPECT_EQ(run("local m = makeMap()\n"
                   "return m:LoadData('maps/none.map'), m:getVersion(), m:GetTileInfoEx(0, 0), "
                   "m:getMapDataCols()"),
               (Values{"false", "0", "nil", "0"}));

@@ -44,8 +44,16 @@ TEST(HostilePeerSending, ServerThatStopsReadingMakesSendsFailPastTheBound) {
     }
     ASSERT_LT(accepted, kMostFrames) << "every send was accepted";
     EXPECT_EQ(refused, 0);
-    netMessage late(100, -1, 0, 0, 0, 0);
-    EXPECT_EQ(client.SendNetMessage(late), 0) << "still full";
+    // Refused again, or kept whole when the kernel took some of the held-back bytes since: the
+    // kernel's buffers are its own, so the room under the bound is not known here.
+    const int acceptedFirst = accepted;
+    netMessage late(100, accepted, 0, 0, 0, 0);
+    std::snprintf(body.data(), body.size(), "frame %d", accepted);
+    late.WriteData(body.data(), static_cast<uint32_t>(body.size()));
+    const int32_t lateSent = client.SendNetMessage(late);
+    ASSERT_TRUE(lateSent == 0 || lateSent == netClient::kSendFrameSize) << lateSent;
+    if (lateSent != 0)
+        ++accepted;
 
     // Until everything accepted has arrived, however slowly a loaded machine moves the bytes.
     std::string stream;
@@ -63,7 +71,8 @@ TEST(HostilePeerSending, ServerThatStopsReadingMakesSendsFailPastTheBound) {
     ASSERT_EQ(frames.size(), static_cast<size_t>(accepted));
     for (int i = 0; i < accepted; ++i) {
         ASSERT_EQ(frames[i].header.param1, i);
-        ASSERT_EQ(frames[i].header.seqNo, i);
+        // The refused send took a number of the send counter too.
+        ASSERT_EQ(frames[i].header.seqNo, i < acceptedFirst ? i : i + 1);
         ASSERT_EQ(frames[i].body.c_str(), "frame " + std::to_string(i));
     }
 }

@@ -27,12 +27,10 @@ protected:
                                "type(LuaNetworkController), type(LightBuffer) }");
         host.launch();
     }
-    // The controller is a process-wide singleton: the next test starts without this one's
-    // handlers and client.
+    // A client lives until the scripts free it: the one a test left in the controller goes
+    // with the test.
     void TearDown() override {
-        LuaNetworkController* controller = LuaNetworkController::Inst();
-        controller->UnregisterAllLuaHandler();
-        if (netClient* client = controller->GetNetClientPtr())
+        if (netClient* client = LuaNetworkController::Inst()->GetNetClientPtr())
             netClient::Free(client);
     }
 
@@ -123,15 +121,15 @@ TEST_F(NetworkLuaApi, ArgumentErrorsNameTheMethodOrTheBinding) {
          "netMessage:GetHeader has wrong number of arguments: -1, was expecting 0 \n"},
         {"netClient:new(1)", "netClient:netClient has wrong number of arguments: 1, was "
                              "expecting 0 \n"},
-        {"netClient:new():free(1)",
+        {"spare:free(1)",
          "netClient:~netClient has wrong number of arguments: 1, was expecting 0 \n"},
-        {"netClient:new():Connect('localhost', 'port')",
+        {"spare:Connect('localhost', 'port')",
          "invalid arguments in function 'lua_mmorpg_netmessage_netClient_Connect'"},
-        {"netClient:new():SendNetMessage(nil)",
+        {"spare:SendNetMessage(nil)",
          "netClient:SendNetMessage has wrong number of arguments: 1, was expecting 1 \n"},
-        {"netClient:new():SendNetMessage(1, 2, 'x', 4, 5)",
+        {"spare:SendNetMessage(1, 2, 'x', 4, 5)",
          "netClient:SendNetMessage has wrong number of arguments: 5, was expecting 1 \n"},
-        {"netClient:new():SendNetMessage(1, 2)",
+        {"spare:SendNetMessage(1, 2)",
          "netClient:SendNetMessage has wrong number of arguments: 2, was expecting 1 \n"},
         {"LuaNetworkController:Inst(1)",
          "LuaNetworkController:Inst has wrong number of arguments: 1, was expecting 0\n "},
@@ -151,8 +149,11 @@ TEST_F(NetworkLuaApi, ArgumentErrorsNameTheMethodOrTheBinding) {
         {"LuaNetworkController:Inst():SendMsg(1, 2, 3, 4, 5, 'body', 'length')",
          "invalid arguments in function 'lua_mmorpg_network_ctl_LuaNetworkController_SendMsg'"},
     };
+    // A client lives until the scripts free it; the failing calls share this one.
+    run("spare = netClient:new()");
     for (const auto& [chunk, message] : cases)
         EXPECT_EQ(error(chunk), message) << chunk;
+    run("spare:free()");
 }
 
 TEST_F(NetworkLuaApi, ClientConnectsToAPortAboveEightBitsAndSendsFrames) {

@@ -397,6 +397,14 @@ TEST_F(NetClientTest, HandlerChangesWaitForTheNextDispatchWithRemovalsFirst) {
     client.RemoveMessageHandler(6, &added);
     netMessage other(6, 0, 0, 0, 0, 0);
     EXPECT_EQ(client.DispatchMessage(other), 1);
+
+    // A pair added twice runs twice; one removal takes one of them.
+    client.AddMessageHandler(6, &added);
+    client.DispatchMessage(other);
+    EXPECT_EQ(added.seen.size(), 3u);
+    client.RemoveMessageHandler(6, &added);
+    client.DispatchMessage(other);
+    EXPECT_EQ(added.seen.size(), 4u);
 }
 
 TEST_F(NetClientTest, CleanAllInsideAHandlerLetsTheRunningDispatchFinish) {

@@ -7,8 +7,10 @@
 #include <set>
 #include <vector>
 
+// The process's pool has grown as far as earlier tests took it; each of these makes its own.
 TEST(netMessagePool, GrowsByHalfItsBlockCountWhenEveryBlockIsLent) {
-    netMessagePool* pool = netMessagePool::Inst();
+    netMessagePool own;
+    netMessagePool* pool = &own;
     ASSERT_EQ(pool->GetBlockCount(), 4u);
     std::vector<void*> lent;
     const std::pair<size_t, uint32_t> steps[] = {{4, 4}, {5, 6}, {7, 9}, {10, 14}, {15, 21}};
@@ -22,7 +24,8 @@ TEST(netMessagePool, GrowsByHalfItsBlockCountWhenEveryBlockIsLent) {
 }
 
 TEST(netMessagePool, BlocksOfEveryChunkComeBackAndAreLentAgainLastInFirstOut) {
-    netMessagePool* pool = netMessagePool::Inst();
+    netMessagePool own;
+    netMessagePool* pool = &own;
     std::vector<void*> lent;
     for (int i = 0; i < 14; ++i) {
         lent.push_back(pool->TakeBlock());

@@ -16,13 +16,14 @@ protected:
         scene->SetOnCloseDoorFunc([this](int x, int y) { closed.push_back({x, y}); });
     }
 
-    // A map of 30 x 30 cells; door 5 at (5, 5), (6, 5) with frame offset 2 and (5, 6) with
-    // offset 0, and door cells elsewhere.
+    // A map of 30 x 30 cells; door 5 at (5, 5), (6, 5) and (15, 5) with frame offset 2 and
+    // (5, 6) with offset 0, and door cells elsewhere.
     void loadDoors() {
         TileMapWriter map(30, 30, 0);
         map.cell(5, 5) = {0, 0, 10, 0x85, 0x02};
         map.cell(6, 5) = {0, 0, 20, 0x85, 0x02};
         map.cell(5, 6) = {0, 0, 30, 0x85, 0x00};
+        map.cell(15, 5) = {0, 0, 70, 0x85, 0x02}; // ten columns away: the farthest reached
         map.cell(16, 5) = {0, 0, 40, 0x85, 0x02}; // eleven columns away
         map.cell(7, 7) = {0, 0, 50, 0x05, 0x01};  // door 5 without the has-door bit
         map.cell(0, 5) = {0, 0, 60, 0x85, 0x01};  // column 0 holds no door
@@ -50,9 +51,10 @@ TEST_F(DoorTest, ADoorOpensAndClosesAllItsCellsWithinReach) {
     const Tile* before = tileAt(2, 6, 5);
     scene->openDoor(5, 5);
     EXPECT_EQ(opened, (Cells{{5, 5}}));
-    for (auto [x, y] : Cells{{5, 5}, {6, 5}, {5, 6}, {7, 7}})
+    for (auto [x, y] : Cells{{5, 5}, {6, 5}, {5, 6}, {7, 7}, {15, 5}})
         EXPECT_TRUE(isOpen(x, y)) << x << "," << y;
     EXPECT_FALSE(isOpen(16, 5));
+    EXPECT_FALSE(isOpen(0, 5)); // within reach, but column 0 is never touched
     EXPECT_FALSE(scene->canOpenDoor(5, 5));
     EXPECT_EQ(obstacle(5, 5), 0);
     // The door's objects were loaded again and show the frame offset.

@@ -146,16 +146,26 @@ TEST_F(TileLuaApiTest, WrongCountsAndArgumentsRaiseTheirErrors) {
         EXPECT_NE(error(c.chunk).find(c.message), std::string::npos) << c.chunk;
 }
 
-TEST_F(TileLuaApiTest, HugeOrNonFiniteRectanglesReturnAtOnce) {
+TEST_F(TileLuaApiTest, HugeRectanglesAreCutToTheMapAndNonFiniteValuesChangeNothing) {
     run("scene:LoadMap('town', 'maps/town.map', '')");
-    EXPECT_EQ(run(R"(
-        scene:LoadTilesInRect({x = 0, y = 0, width = 1e9, height = 1e9})
-        scene:UnloadObjsInRect({x = -1e9, y = -1e9, width = 2e9, height = 2e9})
-        scene:LoadObjsInRect({x = 0/0, y = 0, width = 1, height = 1})
-        scene:followPlayer({x = 1/0, y = 0})
-        return scene:SetViewCenterOffset(0/0, 1) == scene
-    )"),
-              Values{"true"});
+    const tileSceneManager* scene = tileSceneManager::Inst();
+    const int32_t door = GenTileIdx(4, 4);
+    run("scene:LoadObjsInRect({x = 0, y = 0, width = 1e9, height = 1e9})");
+    EXPECT_NE(scene->FindTile(2, door), nullptr);
+    run("scene:UnloadObjsInRect({x = -1e9, y = -1e9, width = 2e9, height = 2e9})");
+    EXPECT_EQ(scene->FindTile(2, door), nullptr);
+    run("scene:LoadObjsInRect({x = 0/0, y = 0, width = 10, height = 10})\n"
+        "scene:LoadObjsInRect({x = 0, y = 0, width = 1/0, height = 10})");
+    EXPECT_EQ(scene->FindTile(2, door), nullptr);
+
+    run("scene:followPlayer({x = 200, y = -150})");
+    const CellRect view = scene->GetTilesRect();
+    EXPECT_EQ(run("return scene:SetViewCenterOffset(0/0, 1) == scene"), Values{"true"});
+    run("scene:followPlayer({x = 1/0, y = 0})");
+    EXPECT_EQ(scene->GetTilesRect(), view);
+    // The offset stayed finite, so the view still follows.
+    run("scene:followPlayer({x = 2000, y = -1500})");
+    EXPECT_NE(scene->GetTilesRect(), view);
 }
 
 // The scene owns its map data: a handle that the scripts kept on data the scene has since

@@ -56,7 +56,8 @@ public:
     void mainLoop(float dt);
     unsigned int getTotalFrames() const { return _totalFrames; }
 
-    // Drops the scene, scheduled work, listeners and view: back to a fresh director.
+    // Drops the scene, scheduled work (the task pool's too), listeners and view: back to a fresh
+    // director.
     void reset();
 
 private:

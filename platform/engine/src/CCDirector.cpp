@@ -1,6 +1,7 @@
 #include "CCDirector.h"
 
 #include "CCActionManager.h"
+#include "CCAsyncTaskPool.h"
 #include "CCEventDispatcher.h"
 #include "CCFontAtlasCache.h"
 #include "CCGLProgramState.h"
@@ -143,6 +144,8 @@ void Director::reset() {
         scene->release();
     }
     _actionManager->removeAllActions();
+    // The workers finish the tasks they run; what those post for the main thread is dropped next.
+    AsyncTaskPool::destroyInstance();
     _scheduler->unscheduleAll();
     _scheduler->setTimeScale(1.0f);
     _scheduler->scheduleUpdate(_actionManager, [this](float dt) { _actionManager->update(dt); });
