@@ -1,8 +1,10 @@
 #include "CCFileUtils.h"
 #include "CCRef.h"
 #include "HostHarness.h"
+#include "SkeletonLoader.h"
 #include "SkeletonWriter.h"
 #include "spine/SkeletonAnimation.h"
+#include "spine/SkeletonJson.h"
 #include "xxtea.h"
 
 #include <gtest/gtest.h>
@@ -270,6 +272,61 @@ TEST_F(SkeletonFilesTest, BrokenFilesGiveNoNodeAndALogLine) {
                               line.find(c.reason) != std::string::npos);
         EXPECT_TRUE(found) << c.problem << ": no line naming " << file << " and " << c.reason;
     }
+}
+
+TEST(SkeletonJsonBoundsTest, EachCountPastItsBoundIsRefused) {
+    const auto named = [](const char* prefix, size_t i) { return prefix + std::to_string(i); };
+    const struct {
+        const char* what;
+        std::function<void(SkeletonJsonWriter&, size_t)> add;
+        size_t bound;
+        const char* reason;
+    } cases[] = {
+        {"chained bones",
+         [&](SkeletonJsonWriter& w, size_t i) { w.bone(named("b", i), named("b", i - 1)); },
+         kSpineMaxBones - 2 /* after root and b0 */, "bones: more than 10000 entries"},
+        {"slots", [&](SkeletonJsonWriter& w, size_t i) { w.slot(named("s", i), "root", ""); },
+         kSpineMaxSlots, "slots: more than 10000 entries"},
+        {"IK constraints",
+         [&](SkeletonJsonWriter& w, size_t i) { w.ik(named("k", i), {"root"}, "root"); },
+         kSpineMaxIkConstraints, "ik: more than 256 entries"},
+        {"skins", [&](SkeletonJsonWriter& w, size_t i) { w.set("/skins/" + named("k", i), "{}"); },
+         kSpineMaxNamedItems, "skins: more than 10000 entries"},
+        {"events", [&](SkeletonJsonWriter& w, size_t i) { w.event(named("e", i)); },
+         kSpineMaxNamedItems, "events: more than 10000 entries"},
+        {"animations", [&](SkeletonJsonWriter& w, size_t i) { w.animation(named("a", i), "{}"); },
+         kSpineMaxNamedItems, "animations: more than 10000 entries"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SkeletonJsonWriter writer;
+        writer.bone("root", "").bone("b0", "root");
+        for (size_t i = 1; i <= c.bound; ++i)
+            c.add(writer, i);
+        EXPECT_NE(testsupport::loadSkeleton(writer).data, nullptr) << "at the bound";
+        c.add(writer, c.bound + 1);
+        const testsupport::LoadedSkeleton past = testsupport::loadSkeleton(writer);
+        EXPECT_EQ(past.data, nullptr);
+        EXPECT_NE(past.error.find(c.reason), std::string::npos) << past.error;
+    }
+}
+
+TEST(SkeletonJsonBoundsTest, DrawOrderKeysCountTheirWholeOrders) {
+    // Each key of a reordering stores one entry per slot.
+    const size_t slots = 4096;
+    const size_t keys = kSpineMaxKeyedValues / slots + 1;
+    SkeletonJsonWriter writer;
+    writer.bone("root", "");
+    for (size_t i = 0; i < slots; ++i)
+        writer.slot("s" + std::to_string(i), "root", "");
+    std::string order = "[";
+    for (size_t i = 0; i < keys; ++i)
+        order += std::string(i ? "," : "") + R"({"time": 0, "offsets": []})";
+    writer.animation("shuffle", R"({"drawOrder": )" + order + "]}");
+    const testsupport::LoadedSkeleton loaded = testsupport::loadSkeleton(writer);
+    EXPECT_EQ(loaded.data, nullptr);
+    EXPECT_NE(loaded.error.find("keys hold more than 16777216 values"), std::string::npos)
+        << loaded.error;
 }
 
 TEST_F(SkeletonFilesTest, MissingFilesGiveNoNode) {
