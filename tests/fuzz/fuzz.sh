@@ -22,7 +22,7 @@ while (($#)); do
     esac
 done
 if ((${#harnesses[@]} == 0)); then
-    harnesses=(sixbit frames tilemap grid chunkgrid settings launcher font sheet tilescene skeleton atlas manifest)
+    harnesses=(sixbit frames tilemap grid chunkgrid settings launcher font sheet tilescene skeleton atlas manifest image richtext)
 fi
 
 work="$(dirname "$bin")"
