@@ -747,12 +747,18 @@ void JsonReader::readDrawOrderTimeline(const Value& keys, spAnimation& animation
     if (count == 0)
         return;
     const int slotCount = int(_data->slots.size());
+    // Counted before any order is made: each key that reorders stores one entry per slot.
+    size_t reorders = 0;
+    for (const Value& key : keys.GetArray()) {
+        const Value* offsets = member(key, "offsets");
+        reorders += offsets != nullptr && !offsets->IsNull();
+    }
+    keepValues(reorders * size_t(slotCount));
     addTimeline(animation, keys, std::make_unique<spDrawOrderTimeline>(count),
                 [&](spDrawOrderTimeline& timeline, int frame, const Value& key) {
                     std::vector<int> order;
                     const Value* offsets = member(key, "offsets");
                     if (offsets != nullptr && !offsets->IsNull()) {
-                        keepValues(size_t(slotCount));
                         order.assign(size_t(slotCount), -1);
                         std::vector<int> unchanged;
                         int original = 0;

@@ -274,59 +274,90 @@ TEST_F(SkeletonFilesTest, BrokenFilesGiveNoNodeAndALogLine) {
     }
 }
 
+// A skeleton of a root bone and `count` entries in one section, written out directly: ten
+// thousand entries through the writer's JSON pointers take seconds.
+std::string skeletonWith(const std::string& section, size_t count) {
+    std::string entries;
+    for (size_t i = 0; i < count; ++i) {
+        const std::string name = std::to_string(i);
+        if (i > 0)
+            entries += ",";
+        if (section == "bones")
+            entries += R"({"name": "b)" + name + R"(", "parent": ")" +
+                       (i > 0 ? "b" + std::to_string(i - 1) : "root") + "\"}";
+        else if (section == "slots")
+            entries += R"({"name": "s)" + name + R"(", "bone": "root"})";
+        else if (section == "ik")
+            entries += R"({"name": "k)" + name + R"(", "bones": ["root"], "target": "root"})";
+        else
+            entries += "\"x" + name + "\": {}";
+    }
+    const bool isArray = section == "bones" || section == "slots" || section == "ik";
+    const std::string list = isArray ? "[" + entries + "]" : "{" + entries + "}";
+    if (section == "bones")
+        return R"({"bones": [{"name": "root"},)" + entries + "]}";
+    return R"({"bones": [{"name": "root"}], ")" + section + "\": " + list + "}";
+}
+
 TEST(SkeletonJsonBoundsTest, EachCountPastItsBoundIsRefused) {
-    const auto named = [](const char* prefix, size_t i) { return prefix + std::to_string(i); };
     const struct {
-        const char* what;
-        std::function<void(SkeletonJsonWriter&, size_t)> add;
+        const char* section;
         size_t bound;
         const char* reason;
     } cases[] = {
-        {"chained bones",
-         [&](SkeletonJsonWriter& w, size_t i) { w.bone(named("b", i), named("b", i - 1)); },
-         kSpineMaxBones - 2 /* after root and b0 */, "bones: more than 10000 entries"},
-        {"slots", [&](SkeletonJsonWriter& w, size_t i) { w.slot(named("s", i), "root", ""); },
-         kSpineMaxSlots, "slots: more than 10000 entries"},
-        {"IK constraints",
-         [&](SkeletonJsonWriter& w, size_t i) { w.ik(named("k", i), {"root"}, "root"); },
-         kSpineMaxIkConstraints, "ik: more than 256 entries"},
-        {"skins", [&](SkeletonJsonWriter& w, size_t i) { w.set("/skins/" + named("k", i), "{}"); },
-         kSpineMaxNamedItems, "skins: more than 10000 entries"},
-        {"events", [&](SkeletonJsonWriter& w, size_t i) { w.event(named("e", i)); },
-         kSpineMaxNamedItems, "events: more than 10000 entries"},
-        {"animations", [&](SkeletonJsonWriter& w, size_t i) { w.animation(named("a", i), "{}"); },
-         kSpineMaxNamedItems, "animations: more than 10000 entries"},
+        {"bones", kSpineMaxBones - 1 /* after the root */, "bones: more than 10000 entries"},
+        {"slots", kSpineMaxSlots, "slots: more than 10000 entries"},
+        {"ik", kSpineMaxIkConstraints, "ik: more than 256 entries"},
+        {"skins", kSpineMaxNamedItems, "skins: more than 10000 entries"},
+        {"events", kSpineMaxNamedItems, "events: more than 10000 entries"},
+        {"animations", kSpineMaxNamedItems, "animations: more than 10000 entries"},
     };
+    const std::string atlas = sampleAtlas().text();
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        SkeletonJsonWriter writer;
-        writer.bone("root", "").bone("b0", "root");
-        for (size_t i = 1; i <= c.bound; ++i)
-            c.add(writer, i);
-        EXPECT_NE(testsupport::loadSkeleton(writer).data, nullptr) << "at the bound";
-        c.add(writer, c.bound + 1);
-        const testsupport::LoadedSkeleton past = testsupport::loadSkeleton(writer);
+        SCOPED_TRACE(c.section);
+        const testsupport::LoadedSkeleton atBound =
+            testsupport::loadSkeletonText(skeletonWith(c.section, c.bound), atlas);
+        EXPECT_NE(atBound.data, nullptr) << atBound.error;
+        const testsupport::LoadedSkeleton past =
+            testsupport::loadSkeletonText(skeletonWith(c.section, c.bound + 1), atlas);
         EXPECT_EQ(past.data, nullptr);
         EXPECT_NE(past.error.find(c.reason), std::string::npos) << past.error;
     }
 }
 
-TEST(SkeletonJsonBoundsTest, DrawOrderKeysCountTheirWholeOrders) {
-    // Each key of a reordering stores one entry per slot.
+TEST(SkeletonJsonBoundsTest, KeysThatStoreWholeOrdersOrMeshesCountEveryValue) {
     const size_t slots = 4096;
-    const size_t keys = kSpineMaxKeyedValues / slots + 1;
-    SkeletonJsonWriter writer;
-    writer.bone("root", "");
+    SkeletonJsonWriter reordering;
+    reordering.bone("root", "");
     for (size_t i = 0; i < slots; ++i)
-        writer.slot("s" + std::to_string(i), "root", "");
-    std::string order = "[";
-    for (size_t i = 0; i < keys; ++i)
+        reordering.slot("s" + std::to_string(i), "root", "");
+    // Each key of a reordering stores one entry per slot.
+    std::string order;
+    for (size_t i = 0; i <= kSpineMaxKeyedValues / slots; ++i)
         order += std::string(i ? "," : "") + R"({"time": 0, "offsets": []})";
-    writer.animation("shuffle", R"({"drawOrder": )" + order + "]}");
-    const testsupport::LoadedSkeleton loaded = testsupport::loadSkeleton(writer);
-    EXPECT_EQ(loaded.data, nullptr);
-    EXPECT_NE(loaded.error.find("keys hold more than 16777216 values"), std::string::npos)
-        << loaded.error;
+    reordering.animation("shuffle", R"({"drawOrder": [)" + order + "]}");
+
+    // Each deformation key stores an offset per coordinate of its mesh.
+    const size_t vertices = 65536;
+    std::string uvs;
+    for (size_t i = 0; i < 2 * vertices; ++i)
+        uvs += std::string(i ? "," : "") + "0";
+    std::string keys;
+    for (size_t i = 0; i <= kSpineMaxKeyedValues / (2 * vertices); ++i)
+        keys += std::string(i ? "," : "") + R"({"time": 0})";
+    SkeletonJsonWriter deforming = sampleSkeleton();
+    deforming
+        .attachment("default", "body", "mesh",
+                    R"({"type": "mesh", "path": "body", "uvs": [)" + uvs + "], \"vertices\": [" +
+                        uvs + "]}")
+        .set("/animations/walk/ffd", R"({"default": {"body": {"mesh": [)" + keys + "]}}}");
+
+    for (const SkeletonJsonWriter* writer : {&reordering, &deforming}) {
+        const testsupport::LoadedSkeleton loaded = testsupport::loadSkeleton(*writer);
+        EXPECT_EQ(loaded.data, nullptr);
+        EXPECT_NE(loaded.error.find("keys hold more than 16777216 values"), std::string::npos)
+            << loaded.error;
+    }
 }
 
 TEST_F(SkeletonFilesTest, MissingFilesGiveNoNode) {
