@@ -350,6 +350,7 @@ TEST_F(LabelBatchTest, AnAtlasPurgeDuringARebuildWaitsForItsEnd) {
     text->setString("ab");
     FontAtlas* atlas = mono->getFontAtlas();
     // The atlas logs a missing glyph in the middle of the rebuild; the purge comes right then.
+    // The atlas lives on from test to test: the character is one that no other test asks for.
     bool purged = false;
     setLogSink([&](const std::string& line) {
         if (!purged && line.find("no glyph") != std::string::npos) {
@@ -358,8 +359,8 @@ TEST_F(LabelBatchTest, AnAtlasPurgeDuringARebuildWaitsForItsEnd) {
                 FontAtlas::CMD_PURGE_FONTATLAS, atlas);
         }
     });
-    text->setString("cd\xf4\x8f\xbf\xbd"
-                    "e");
+    text->setString("cd\xf4\x8f\xbf\xbc"
+                    "e"); // U+10FFFC
     setLogSink(nullptr);
     ASSERT_TRUE(purged);
     // The rebuild ran to its end, then the purge emptied the node.
