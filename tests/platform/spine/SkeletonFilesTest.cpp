@@ -274,31 +274,6 @@ TEST_F(SkeletonFilesTest, BrokenFilesGiveNoNodeAndALogLine) {
     }
 }
 
-// A skeleton of a root bone and `count` entries in one section, written out directly: ten
-// thousand entries through the writer's JSON pointers take seconds.
-std::string skeletonWith(const std::string& section, size_t count) {
-    std::string entries;
-    for (size_t i = 0; i < count; ++i) {
-        const std::string name = std::to_string(i);
-        if (i > 0)
-            entries += ",";
-        if (section == "bones")
-            entries += R"({"name": "b)" + name + R"(", "parent": ")" +
-                       (i > 0 ? "b" + std::to_string(i - 1) : "root") + "\"}";
-        else if (section == "slots")
-            entries += R"({"name": "s)" + name + R"(", "bone": "root"})";
-        else if (section == "ik")
-            entries += R"({"name": "k)" + name + R"(", "bones": ["root"], "target": "root"})";
-        else
-            entries += "\"x" + name + "\": {}";
-    }
-    const bool isArray = section == "bones" || section == "slots" || section == "ik";
-    const std::string list = isArray ? "[" + entries + "]" : "{" + entries + "}";
-    if (section == "bones")
-        return R"({"bones": [{"name": "root"},)" + entries + "]}";
-    return R"({"bones": [{"name": "root"}], ")" + section + "\": " + list + "}";
-}
-
 TEST(SkeletonJsonBoundsTest, EachCountPastItsBoundIsRefused) {
     const struct {
         const char* section;
@@ -316,10 +291,10 @@ TEST(SkeletonJsonBoundsTest, EachCountPastItsBoundIsRefused) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.section);
         const testsupport::LoadedSkeleton atBound =
-            testsupport::loadSkeletonText(skeletonWith(c.section, c.bound), atlas);
+            testsupport::loadSkeletonText(testsupport::skeletonTextWith(c.section, c.bound), atlas);
         EXPECT_NE(atBound.data, nullptr) << atBound.error;
-        const testsupport::LoadedSkeleton past =
-            testsupport::loadSkeletonText(skeletonWith(c.section, c.bound + 1), atlas);
+        const testsupport::LoadedSkeleton past = testsupport::loadSkeletonText(
+            testsupport::skeletonTextWith(c.section, c.bound + 1), atlas);
         EXPECT_EQ(past.data, nullptr);
         EXPECT_NE(past.error.find(c.reason), std::string::npos) << past.error;
     }
