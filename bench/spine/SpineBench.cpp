@@ -223,7 +223,8 @@ BENCHMARK(BM_Draw200WithAdditiveSlot)->Unit(benchmark::kMillisecond);
 // bones side by side under the root, whose parents are all found at once. Equal times show that
 // a parent is found in constant time, not by a search through the bones before it.
 void BM_ReadBones(benchmark::State& state, bool chained) {
-    const std::string json = testsupport::skeletonTextWith("bones", 10000, chained);
+    // With the root: the most bones a file may define.
+    const std::string json = testsupport::skeletonTextWith("bones", kSpineMaxBones - 1, chained);
     const std::string atlas = testsupport::sampleAtlas().text();
     for (auto _ : state) {
         const testsupport::LoadedSkeleton loaded = testsupport::loadSkeletonText(json, atlas);
