@@ -69,10 +69,10 @@ TEST_F(RichTextTest, XmlTagsBecomeStyledElements) {
 TEST_F(RichTextTest, NestingPastTheDepthBoundIsRefusedWithALogLine) {
     auto nested = [](int depth) {
         std::string open, close;
-        for (int i = 0; i < depth; ++i) {
+        for (int i = 0; i < depth; ++i)
             open += i % 2 ? "<b>" : "<font size='9'>";
-            close = (i % 2 ? "</b>" : "</font>") + close;
-        }
+        for (int i = depth - 1; i >= 0; --i)
+            close += i % 2 ? "</b>" : "</font>";
         return open + "x<br/>" + close;
     };
     RichText* deepest = RichText::createWithXML(nested(RichText::MAX_XML_DEPTH - 1));
