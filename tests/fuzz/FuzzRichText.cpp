@@ -9,13 +9,18 @@
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool ready = [] {
+    // Also holds the atlases of the default face at its three usual sizes, as a running game
+    // does: without it every input would read the face and clear new pages again.
+    static cocos2d::ui::RichText* const usual = [] {
         fuzzsupport::host().writeLauncherFile(
             "img/dot.png",
             testsupport::encodePng(testsupport::solidPixels(4, 3, testsupport::rgba(9, 8, 7))));
-        return true;
+        auto* kept = cocos2d::ui::RichText::createWithXML("a<small>a</small><big>a</big>");
+        kept->retain();
+        kept->formatText();
+        return kept;
     }();
-    (void)ready;
+    (void)usual;
     const std::string xml(reinterpret_cast<const char*>(data), size);
     if (cocos2d::ui::RichText* text = cocos2d::ui::RichText::createWithXML(xml)) {
         text->formatText();
