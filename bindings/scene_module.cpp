@@ -29,6 +29,11 @@ const BoundClass kMapData2DRectGrid = clientClass("scene_module", "mapData2DRect
 const BoundClass kPathFind = clientClass("scene_module", "pathFind");
 const BoundClass kMapData2DTile = clientClass("scene_module", "mapData2DTile");
 
+// The scripts' handles on a map reach nothing from now on; the map kinds share their base's box.
+void cutOffMapData(mapData2D* map) {
+    cutOffFromLua(map, kMapData2D.luaName());
+}
+
 // Map objects reach Lua as mapData2D pointers, whatever their kind.
 template <class T> T* mapObject(const Call& call) {
     return static_cast<T*>(call.object<mapData2D>());
@@ -416,7 +421,7 @@ int lua_mmorpg_scene_module_mapData2DTile_Destroy(lua_State* L) {
         // A map that an asynchronous search still reads goes once the search is done; the
         // scripts' handles reach nothing from now on.
         if (map != nullptr) {
-            cutOffFromLua(map, kMapData2DTile.luaName());
+            cutOffMapData(map);
             aiManager::Inst()->DestroyMapData(map);
         }
         return call.returnBoolean(map != nullptr);
@@ -574,6 +579,8 @@ int lua_mmorpg_scene_module_mapData2DTile_setCover(lua_State* L) {
 } // namespace
 
 int register_all_mmorpg_scene_module(lua_State* L) {
+    // Maps that the scenes destroy may still be held by the scripts.
+    aiManager::Inst()->SetMapDataDestroyedFunc(cutOffMapData);
     beginGlobalBlock(L);
     registerClass<sceneManager>(
         L, kSceneManager, "",

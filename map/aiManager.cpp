@@ -38,7 +38,7 @@ void aiManager::OnFindPathDone(const std::function<void()>& done) {
     done();
     busy = false;
     searchedMap = nullptr;
-    delete destroyAfterSearch;
+    deleteMap(destroyAfterSearch);
     destroyAfterSearch = nullptr;
 }
 
@@ -46,5 +46,11 @@ void aiManager::DestroyMapData(mapData2D* map) {
     if (busy && map != nullptr && map == searchedMap)
         destroyAfterSearch = map;
     else
-        delete map;
+        deleteMap(map);
+}
+
+void aiManager::deleteMap(mapData2D* map) {
+    if (map != nullptr && mapDataDestroyed)
+        mapDataDestroyed(map);
+    delete map;
 }

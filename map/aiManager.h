@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 
 class mapData2D;
 class pathFindAStar;
@@ -23,15 +24,21 @@ public:
     // Deletes map now, or, while the running asynchronous search reads it, once that search's
     // completion has run.
     void DestroyMapData(mapData2D* map);
+    // Told of each map that DestroyMapData deletes, just before it goes, so that whoever handed
+    // it on (the scripts) can drop what still points at it. Main thread.
+    using MapDataDestroyedFunc = std::function<void(mapData2D*)>;
+    void SetMapDataDestroyedFunc(MapDataDestroyedFunc func) { mapDataDestroyed = std::move(func); }
 
 private:
     aiManager() = default;
 
     pathFindAStar* makeFinder();
     void OnFindPathDone(const std::function<void()>& done);
+    void deleteMap(mapData2D* map);
 
     pathFindAStar* finder = nullptr;
     bool busy = false;
     mapData2D* searchedMap = nullptr;
     mapData2D* destroyAfterSearch = nullptr;
+    MapDataDestroyedFunc mapDataDestroyed;
 };

@@ -1,12 +1,15 @@
 #include "LuaNetworkController.h"
 
 #include "CCLuaEngine.h"
+#include "LuaBinding.h"
 #include "netClient.h"
 #include "tolua_fix.h"
 
+#include <algorithm>
+
 namespace {
 
-// A handler's message is the same object frame after frame, so its userdata is usually in the box
+// The frames of one Tick share one message object, so after the first its userdata is in the box
 // already: it is pushed without a lookup by name.
 const toluafix_typeslot kMessageType{"netMessage"};
 
@@ -19,6 +22,8 @@ LuaNetworkController* LuaNetworkController::Inst() {
 
 LuaNetworkController::LuaNetworkController() {
     netClient::AddHolder(this);
+    netClient::AddMessageWatcher(this);
+    pushedMessages.reserve(4);
 }
 
 void LuaNetworkController::SetNetClientPtr(netClient* newClient) {
@@ -62,10 +67,13 @@ int32_t LuaNetworkController::HandleNetMessage(netMessage* message) {
         return -1;
     const auto msgId = static_cast<uint32_t>(message->header->msgId);
     int32_t result = -1;
+    auto it = luaHandlers.lower_bound(msgId);
+    if (it != luaHandlers.end() && it->first == msgId &&
+        std::find(pushedMessages.begin(), pushedMessages.end(), message) == pushedMessages.end())
+        pushedMessages.push_back(message);
     ++handleDepth;
     // Entries added for this id while the functions run are reached by this walk too.
-    for (auto it = luaHandlers.lower_bound(msgId); it != luaHandlers.end() && it->first == msgId;
-         ++it) {
+    for (; it != luaHandlers.end() && it->first == msgId; ++it) {
         cocos2d::LuaStack* stack = cocos2d::LuaEngine::getInstance()->getLuaStack();
         toluafix_pushusertype(stack->getLuaState(), message, kMessageType);
         stack->executeFunctionByHandler(it->second, 1);
@@ -77,6 +85,14 @@ int32_t LuaNetworkController::HandleNetMessage(netMessage* message) {
         UnregisterAllLuaHandler();
     }
     return result;
+}
+
+void LuaNetworkController::MessageGone(netMessage* message) {
+    const auto pushed = std::find(pushedMessages.begin(), pushedMessages.end(), message);
+    if (pushed == pushedMessages.end())
+        return;
+    pushedMessages.erase(pushed);
+    luabinding::cutOffFromLua(message, kMessageType.luaType());
 }
 
 void LuaNetworkController::SendMsg(int32_t msgId, int32_t recog, int32_t param1, int32_t param2,

@@ -2,15 +2,19 @@
 
 #include "netClientHolder.h"
 #include "netMessageHandler.h"
+#include "netMessageWatcher.h"
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 class netClient;
 
 // Runs the scripts' Lua functions for the messages of one netClient, by message id. It
 // registers itself with the client once per id and keeps its table across Lua-state restarts.
-class LuaNetworkController : public netMessageHandler, public netClientHolder {
+class LuaNetworkController : public netMessageHandler,
+                             public netClientHolder,
+                             public netMessageWatcher {
 public:
     // Made on first use; never freed.
     static LuaNetworkController* Inst();
@@ -30,6 +34,9 @@ public:
 
     // Calls each Lua function of the message's id with the message: 1, or -1 when none.
     int32_t HandleNetMessage(netMessage* message) override;
+    // The scripts' handle on a message that the functions were given reaches nothing from now
+    // on: the client's message is gone.
+    void MessageGone(netMessage* message) override;
 
     // Builds and sends one message through the client; nothing without a client, or when the
     // body does not fit a message.
@@ -43,4 +50,6 @@ private:
     std::multimap<uint32_t, int32_t> luaHandlers;
     bool clearPending = false;
     int handleDepth = 0;
+    // Messages pushed to Lua that their client still holds; a Tick run from a handler adds one.
+    std::vector<netMessage*> pushedMessages;
 };

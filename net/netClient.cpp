@@ -4,6 +4,7 @@
 #include "SixBitCodec.h"
 #include "netClientHolder.h"
 #include "netClientSocket.h"
+#include "netMessageWatcher.h"
 #include "netModuleSwitches.h"
 
 #include <windows.h>
@@ -26,6 +27,17 @@ const netModuleSwitches* s_switches = nullptr;
 std::vector<netClientHolder*>& holders() {
     static std::vector<netClientHolder*> registered;
     return registered;
+}
+
+std::vector<netMessageWatcher*>& watchers() {
+    static std::vector<netMessageWatcher*> registered;
+    return registered;
+}
+
+// The handlers are done with a message that the client made for them.
+void messageGone(netMessage& message) {
+    for (netMessageWatcher* watcher : watchers())
+        watcher->MessageGone(&message);
 }
 
 bool switchOn(int index) {
@@ -74,6 +86,10 @@ void netClient::SetModuleSwitches(const netModuleSwitches* switches) {
 
 void netClient::AddHolder(netClientHolder* holder) {
     holders().push_back(holder);
+}
+
+void netClient::AddMessageWatcher(netMessageWatcher* watcher) {
+    watchers().push_back(watcher);
 }
 
 void netClient::Detach() {
@@ -204,6 +220,8 @@ void netClient::ParseFrames() {
         if (DispatchMessage(message) < 0)
             cocos2d::log("unsolved net message: %d\n", message.header->msgId);
     }
+    // The frames of one parse share the message.
+    messageGone(message);
 }
 
 int32_t netClient::ParseFrame(netMessage& message, uint64_t* spent) {
@@ -294,6 +312,7 @@ void netClient::CheckHeartbeat() {
 void netClient::GiveNotice(uint32_t msgId, int32_t code) {
     netMessage notice(static_cast<int32_t>(msgId), code, 0, 0, 0, 0);
     DispatchMessage(notice);
+    messageGone(notice);
 }
 
 void netClient::AddMessageHandler(uint32_t msgId, netMessageHandler* handler) {

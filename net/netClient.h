@@ -13,6 +13,7 @@
 
 class netClientHolder;
 class netClientSocket;
+class netMessageWatcher;
 class netModuleSwitches;
 
 // One connection to the game server: framing, the receive buffer, the per-frame Tick that
@@ -47,10 +48,12 @@ public:
     netClient(const netClient&) = delete;
     netClient& operator=(const netClient&) = delete;
 
-    // The switches that every client reads (none: all read 0), and those who keep clients the
-    // scripts may free. Both are handed down once by their owners and never taken back.
+    // The switches that every client reads (none: all read 0), those who keep clients the
+    // scripts may free, and those who hand dispatched messages on. All are handed down once by
+    // their owners and never taken back.
     static void SetModuleSwitches(const netModuleSwitches* switches);
     static void AddHolder(netClientHolder* holder);
+    static void AddMessageWatcher(netMessageWatcher* watcher);
 
     // Ends the scripts' use of the client: no holder reaches it any more. Inside one of its own
     // Ticks the connection closes at once and the client is deleted when that Tick returns;

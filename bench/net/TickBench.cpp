@@ -26,7 +26,7 @@ constexpr int kFramesPerBatch = 256;
 constexpr int32_t kMsgId = 5;
 
 // A batch of frames as the server sends them: a 24-byte body, six-bit encoded.
-std::string frameBatch() {
+std::string frameBatch(int frames) {
     const std::string body = "position 1234 5678 abcd";
     std::string text(Encoded6BitLength(static_cast<uint32_t>(body.size())), '\0');
     int32_t textLength = 0;
@@ -38,7 +38,7 @@ std::string frameBatch() {
     Encode6BitBuf(reinterpret_cast<const unsigned char*>(&header), headerText.data(), sizeof header,
                   &headerLength);
     std::string batch;
-    for (int i = 0; i < kFramesPerBatch; ++i)
+    for (int i = 0; i < frames; ++i)
         batch += headerText + text;
     return batch;
 }
@@ -91,17 +91,18 @@ public:
 
 // Sends batches and ticks until each is dispatched, draining the autorelease pool after every
 // batch as the end of a frame does.
-void runBatches(benchmark::State& state, Loopback& loopback, const CountingHandler& handler) {
-    const std::string batch = frameBatch();
+void runBatches(benchmark::State& state, Loopback& loopback, const CountingHandler& handler,
+                int framesPerBatch) {
+    const std::string batch = frameBatch(framesPerBatch);
     const long before = allocationCount();
     for (auto _ : state) {
-        const int64_t target = handler.count + kFramesPerBatch;
+        const int64_t target = handler.count + framesPerBatch;
         loopback.write(batch);
         while (handler.count < target)
             loopback.client.Tick();
         cocos2d::PoolManager::getInstance()->getCurrentPool()->clear();
     }
-    const auto frames = static_cast<int64_t>(state.iterations()) * kFramesPerBatch;
+    const auto frames = static_cast<int64_t>(state.iterations()) * framesPerBatch;
     state.SetItemsProcessed(frames);
     state.counters["allocations_per_frame"] =
         static_cast<double>(allocationCount() - before) / static_cast<double>(frames);
@@ -127,7 +128,7 @@ lua_State* luaWithNetClasses() {
 
 // The frames reach a native counting handler, and with a Lua function from source also the
 // Lua handler; the difference between the two is the Lua dispatch.
-void tick(benchmark::State& state, const char* luaHandler) {
+void tick(benchmark::State& state, const char* luaHandler, int framesPerBatch = kFramesPerBatch) {
     Loopback loopback;
     CountingHandler handler;
     loopback.client.AddMessageHandler(kMsgId, &handler);
@@ -139,7 +140,7 @@ void tick(benchmark::State& state, const char* luaHandler) {
         controller->RegisterLuaHandler(kMsgId, toluafix_ref_function(L, lua_gettop(L), 0));
         lua_settop(L, 0);
     }
-    runBatches(state, loopback, handler);
+    runBatches(state, loopback, handler, framesPerBatch);
     controller->UnregisterAllLuaHandler();
 }
 
@@ -154,6 +155,14 @@ void TickLuaHeaderHandler(benchmark::State& state) {
 }
 void TickLuaHeaderAndBodyHandler(benchmark::State& state) {
     tick(state, "sum = 0 return function(m) sum = sum + m:GetHeader().param1 m:GetData() end");
+}
+// A frame at a time, as a quiet server sends them: what each Tick costs beside its frames (the
+// receive, and the message's handle, which goes with the Tick) weighs in full.
+void TickNativeHandlerOneFrame(benchmark::State& state) {
+    tick(state, nullptr, 1);
+}
+void TickLuaEmptyHandlerOneFrame(benchmark::State& state) {
+    tick(state, "return function(m) end", 1);
 }
 
 // A Tick with nothing to receive, beside the one receive that it cannot do without (on the other
@@ -197,6 +206,8 @@ BENCHMARK(TickNativeHandler);
 BENCHMARK(TickLuaEmptyHandler);
 BENCHMARK(TickLuaHeaderHandler);
 BENCHMARK(TickLuaHeaderAndBodyHandler);
+BENCHMARK(TickNativeHandlerOneFrame);
+BENCHMARK(TickLuaEmptyHandlerOneFrame);
 BENCHMARK(BareLuaCall);
 BENCHMARK(TickIdle);
 BENCHMARK(BareReceive);

@@ -79,6 +79,24 @@ TEST_F(SceneManagerLuaTest, LoadMapGivesTheGridUnderItsOwnClass) {
               (Values{"mapData2DRectGrid", "16", "16", "128", "4", "1056", "704"}));
 }
 
+// The scene owns its grid: a handle kept on a grid that the next LoadMap replaced, or that went
+// with the scene, reaches nothing.
+TEST_F(SceneManagerLuaTest, HandlesOnGridsTheSceneDestroyedReachNothing) {
+    run("s:LoadMap('maps/a', 'maps/a.grid', 'a', 1000, 700) first = s:GetMapData2DPtr() "
+        "s:LoadMap('maps/b', 'maps/b.grid', 'b', 1000, 700) second = s:GetMapData2DPtr()");
+    EXPECT_EQ(run("return second:getMapDataRows()"), Values{"16"});
+    sceneManager::DestroyInst();
+    for (const char* kept : {"first", "second"}) {
+        const LuaResult result = host.runLua(std::string("return ") + kept + ":getMapDataRows()");
+        EXPECT_FALSE(result.ok) << kept;
+        EXPECT_NE(
+            result.error.find(
+                "invalid 'cobj' in function 'lua_mmorpg_scene_module_mapData2D_getMapDataRows'"),
+            std::string::npos)
+            << kept << ": " << result.error;
+    }
+}
+
 TEST_F(SceneManagerLuaTest, ScriptsDriveTheSceneThroughTick) {
     serveChunks("maps/a", 1, 6);
     ASSERT_EQ(run("map = cc.Node:create() map:retain() follow = cc.Node:create() follow:retain() "

@@ -220,14 +220,14 @@ TEST_F(NetworkLuaApi, LuaHandlersRunInOrderWithTheHeaderAndBody) {
 }
 
 // As tolua++ gives it: the frames of one Tick reach the handlers as one netMessage userdata,
-// fields set on it included.
+// fields set on it during the Tick included.
 TEST_F(NetworkLuaApi, FramesOfATickShareTheirMessageUserdata) {
     connectFromLua();
     run("ctl:RegisterLuaHandler(5, function(m) seen[#seen + 1] = m "
-        "  m.count = (m.count or 0) + 1 end)");
+        "  m.count = (m.count or 0) + 1 counted = m.count end)");
     peer.send(encodeFrame(frame(5)) + encodeFrame(frame(5)));
     EXPECT_EQ(run("client:Tick() return #seen, rawequal(seen[1], seen[2]), tolua.type(seen[1]), "
-                  "seen[2].count"),
+                  "counted"),
               (Values{"2", "true", "netMessage", "2"}));
 }
 
@@ -287,6 +287,27 @@ TEST_F(NetworkLuaApi, HandlesOfAFreedClientReachNothing) {
     EXPECT_EQ(error("client:Tick()"), cobj + "Tick'");
     EXPECT_EQ(error("other:free()"), cobj + "free'");
     EXPECT_EQ(error("other:SetNetServerKey(1)"), cobj + "SetNetServerKey'");
+}
+
+// A handler's message belongs to the client's Tick: kept past it, by a frame's handler or a
+// notice's, its handle reaches nothing. During the handler it serves, also after a Tick that the
+// handler ran on another client.
+TEST_F(NetworkLuaApi, MessagesKeptPastTheirTickReachNothing) {
+    connectFromLua();
+    run("other = netClient:new() "
+        "ctl:RegisterLuaHandler(5, function(m) frameKept = m other:Tick() "
+        "  seen[#seen + 1] = m:GetHeader().param1 end) "
+        "ctl:RegisterLuaHandler(0x1FFFFFFE, function(m) noticeKept = m end)");
+    nettest::Frame kept = frame(5);
+    kept.param1 = 42;
+    peer.send(encodeFrame(kept));
+    EXPECT_EQ(run("client:Tick() other:free() return unpack(seen)"), Values{"42"});
+    run("LuaBridgeCtl:Inst():SetModulesSwitch(1, 1) client:Disconnect():Tick() "
+        "LuaBridgeCtl:Inst():SetModulesSwitch(1, 0)");
+    const std::string cobj = "invalid 'cobj' in function 'lua_mmorpg_netmessage_netMessage_";
+    EXPECT_EQ(error("frameKept:GetHeader()"), cobj + "GetHeader'");
+    EXPECT_EQ(error("frameKept:GetData()"), cobj + "GetData'");
+    EXPECT_EQ(error("noticeKept:GetDataLength()"), cobj + "GetDataLength'");
 }
 
 // The bytes 01 FF FF FF FF, then "ab", NUL, "cd".

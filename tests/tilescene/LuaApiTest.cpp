@@ -1,3 +1,4 @@
+#include "FrameWait.h"
 #include "HostHarness.h"
 #include "TileMapWriter.h"
 #include "tileSceneLoader.h"
@@ -155,4 +156,56 @@ TEST_F(TileLuaApiTest, HugeOrNonFiniteRectanglesReturnAtOnce) {
         return scene:SetViewCenterOffset(0/0, 1) == scene
     )"),
               Values{"true"});
+}
+
+// The scene owns its map data: a handle that the scripts kept on data the scene has since
+// destroyed reaches nothing, however the data went.
+TEST_F(TileLuaApiTest, HandlesOnMapDataTheSceneDestroyedReachNothing) {
+    const char* const ways[] = {
+        "scene:UnloadMapData()",
+        "scene:UnloadAll()",
+        "scene:Cleanup()",
+        "scene:LoadMap('field', '', '')",
+        ("local newer = mapData2DTile:Create() newer:LoadData('maps/town.map') "
+         "scene:LoadMapDataCompleted('town', newer)"),
+    };
+    for (const char* way : ways) {
+        run("scene:Cleanup() scene:LoadMap('town', 'maps/town.map', '') "
+            "kept = scene:GetMapData2DPtr()");
+        ASSERT_EQ(run("return kept:getMapDataRows()"), Values{"80"}) << way;
+        run(way);
+        EXPECT_NE(error("return kept:getMapDataRows()")
+                      .find("invalid 'cobj' in function "
+                            "'lua_mmorpg_scene_module_mapData2D_getMapDataRows'"),
+                  std::string::npos)
+            << way;
+    }
+}
+
+// Data that the scripts made and hand to the scene for a map that is no longer current is
+// destroyed at once.
+TEST_F(TileLuaApiTest, HandlesOnExpiredDataHandedToTheSceneReachNothing) {
+    run("scene:LoadMap('town', 'maps/town.map', '') "
+        "late = mapData2DTile:Create() late:LoadData('maps/town.map') "
+        "scene:LoadMapDataCompleted('field', late)");
+    EXPECT_NE(error("return late:getVersion()")
+                  .find("invalid 'cobj' in function "
+                        "'lua_mmorpg_scene_module_mapData2DTile_getVersion'"),
+              std::string::npos);
+}
+
+// Data that an asynchronous search still reads goes once the search is done: the handle works
+// until then, also in the search's callback, and reaches nothing afterwards.
+TEST_F(TileLuaApiTest, MapDataGoneAfterItsSearchIsCutOffThen) {
+    run("scene:LoadMap('town', 'maps/town.map', '') kept = scene:GetMapData2DPtr() "
+        "assert(aiManager:Inst():FindPathAsync(0, 0, 99, 79, kept, "
+        "  function() rowsInCallback = kept:getMapDataRows() end) == 1) "
+        "scene:UnloadMapData()");
+    EXPECT_EQ(run("return scene:GetMapData2DPtr(), kept:getMapDataRows()"), (Values{"nil", "80"}));
+    ASSERT_TRUE(testsupport::stepFramesUntil(
+        host, [this] { return run("return rowsInCallback") == Values{"80"}; }));
+    EXPECT_NE(error("return kept:getMapDataRows()")
+                  .find("invalid 'cobj' in function "
+                        "'lua_mmorpg_scene_module_mapData2D_getMapDataRows'"),
+              std::string::npos);
 }
