@@ -7,7 +7,7 @@ packages=(
     liblua5.1-0-dev libtolua++5.1-dev zlib1g-dev rapidjson-dev
     lua-socket-dev lua-filesystem-dev lua-cjson-dev
     libsdl2-dev libcurl4-openssl-dev libssl-dev libfreetype-dev fonts-dejavu-core
-    libstb-dev libpugixml-dev libglm-dev libminizip-dev
+    libstb-dev libpng-dev libjpeg62-turbo-dev libpugixml-dev libglm-dev libminizip-dev
     libgl1-mesa-dri libegl1 libegl-mesa0 libgles-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev llvm

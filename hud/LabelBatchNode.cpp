@@ -1,10 +1,12 @@
 #include "LabelBatchNode.h"
 
+#include "CCConsole.h"
 #include "CCDirector.h"
 #include "CCEventDispatcher.h"
 #include "CCFileUtils.h"
 #include "CCFontAtlas.h"
 #include "CCFontAtlasCache.h"
+#include "CCFontFreeType.h"
 #include "CCSprite.h"
 #include "LabelBatchString.h"
 #include "LabelGlyphPrograms.h"
@@ -44,11 +46,15 @@ LabelBatchNode* LabelBatchNode::create(const std::string& fontFilePath, float fo
                                        int outlineSize) {
     if (!FileUtils::getInstance()->isFileExist(fontFilePath))
         return nullptr;
+    if (outlineSize > FontFreeType::MAX_OUTLINE_SIZE) {
+        log("LabelBatchNode: outline size %d of %s is larger than %d", outlineSize,
+            fontFilePath.c_str(), FontFreeType::MAX_OUTLINE_SIZE);
+        return nullptr;
+    }
     return new LabelBatchNode(fontFilePath, fontSize, outlineSize);
 }
 
-LabelBatchNode::LabelBatchNode(const std::string& fontFilePath, float fontSize,
-                               int outlineSize) {
+LabelBatchNode::LabelBatchNode(const std::string& fontFilePath, float fontSize, int outlineSize) {
     _config.fontFilePath = fontFilePath;
     _config.fontSize = fontSize;
     _config.glyphs = GlyphCollection::DYNAMIC;
@@ -57,14 +63,16 @@ LabelBatchNode::LabelBatchNode(const std::string& fontFilePath, float fontSize,
     _atlasKey = atlasKey(fontFilePath, fontSize, _config.outlineSize);
     _atlas = FontAtlasCache::getFontAtlasTTF(&_config, _atlasKey, kAtlasPageSize, kAtlasPageSize);
 
-    _purgeListener = EventListenerCustom::create(
-        FontAtlas::CMD_PURGE_FONTATLAS,
-        [this](EventCustom* event) { onAtlasEvent(false, event->getUserData()); });
+    _purgeListener =
+        EventListenerCustom::create(FontAtlas::CMD_PURGE_FONTATLAS, [this](EventCustom* event) {
+            onAtlasEvent(false, event->getUserData());
+        });
     _purgeListener->retain();
     dispatcher()->addEventListenerWithFixedPriority(_purgeListener, 1);
-    _resetListener = EventListenerCustom::create(
-        FontAtlas::CMD_RESET_FONTATLAS,
-        [this](EventCustom* event) { onAtlasEvent(true, event->getUserData()); });
+    _resetListener =
+        EventListenerCustom::create(FontAtlas::CMD_RESET_FONTATLAS, [this](EventCustom* event) {
+            onAtlasEvent(true, event->getUserData());
+        });
     _resetListener->retain();
     dispatcher()->addEventListenerWithFixedPriority(_resetListener, 2);
 }
@@ -145,8 +153,7 @@ void LabelBatchNode::addLabelString(LabelBatchString* string) {
     string->_owner = this;
 }
 
-void LabelBatchNode::visit(Renderer* renderer, const Mat4& parentTransform,
-                           uint32_t parentFlags) {
+void LabelBatchNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!_visible)
         return;
     beginWork();

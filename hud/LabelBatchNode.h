@@ -19,14 +19,13 @@ class LabelBatchString;
 // strings' changed attributes reach their glyphs when the node is visited.
 class LabelBatchNode : public cocos2d::Node {
 public:
-    // Null when the font file does not exist. The node carries the reference of its
-    // construction: it is not autoreleased.
-    static LabelBatchNode* create(const std::string& fontFilePath, float fontSize,
-                                  int outlineSize);
+    // Null when the font file does not exist, or (with a log line) when the outline is wider
+    // than the engine's fonts allow. The node carries the reference of its construction: it
+    // is not autoreleased.
+    static LabelBatchNode* create(const std::string& fontFilePath, float fontSize, int outlineSize);
     // The atlas key: "<path>_HUD_FONT_KEY_<size, %2.0f>", and "_outline_<size>" after it for an
     // outlined font.
-    static std::string atlasKey(const std::string& fontFilePath, float fontSize,
-                                int outlineSize);
+    static std::string atlasKey(const std::string& fontFilePath, float fontSize, int outlineSize);
     // Deletes the strings it made that it still lists; unlists the others.
     ~LabelBatchNode() override;
 

@@ -219,4 +219,20 @@ void BM_Draw200WithAdditiveSlot(benchmark::State& state) {
 }
 BENCHMARK(BM_Draw200WithAdditiveSlot)->Unit(benchmark::kMillisecond);
 
+// Reading 10,000 bones, each the child of the one before; reference in the same run: as many
+// bones side by side under the root, whose parents are all found at once. Equal times show that
+// a parent is found in constant time, not by a search through the bones before it.
+void BM_ReadBones(benchmark::State& state, bool chained) {
+    // With the root: the most bones a file may define.
+    const std::string json = testsupport::skeletonTextWith("bones", kSpineMaxBones - 1, chained);
+    const std::string atlas = testsupport::sampleAtlas().text();
+    for (auto _ : state) {
+        const testsupport::LoadedSkeleton loaded = testsupport::loadSkeletonText(json, atlas);
+        if (loaded.data == nullptr)
+            state.SkipWithError(loaded.error.c_str());
+    }
+}
+BENCHMARK_CAPTURE(BM_ReadBones, chained, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadBones, flat, false)->Unit(benchmark::kMillisecond);
+
 } // namespace

@@ -5,6 +5,7 @@
 #include "Fonts.h"
 #include "GamePeer.h"
 #include "GridMaps.h"
+#include "Images.h"
 #include "SkeletonWriter.h"
 #include "SpriteSheetWriter.h"
 #include "TileMapWriter.h"
@@ -188,6 +189,32 @@ std::vector<std::string> sheetSeeds() {
     return seeds;
 }
 
+std::vector<std::string> imageSeeds() {
+    using testsupport::JpegLayout;
+    using testsupport::PngLayout;
+    testsupport::Pixels pixels = testsupport::solidPixels(9, 7, testsupport::rgba(200, 30, 90));
+    pixels.set(3, 2, testsupport::rgba(10, 250, 40, 128));
+    pixels.set(8, 6, testsupport::rgba(0, 0, 0, 0));
+    std::vector<std::string> seeds = {
+        testsupport::encodePng(pixels), testsupport::encodeJpeg(pixels),
+        testsupport::pngClaiming(20000, 3), testsupport::jpegWithScans(pixels, 14)};
+    for (PngLayout layout : {PngLayout::Grey, PngLayout::GreyAlpha, PngLayout::Rgb,
+                             PngLayout::Palette, PngLayout::Rgba16, PngLayout::Interlaced})
+        seeds.push_back(testsupport::encodePngAs(pixels, layout));
+    for (JpegLayout layout : {JpegLayout::Grey, JpegLayout::Cmyk, JpegLayout::Progressive})
+        seeds.push_back(testsupport::encodeJpegAs(pixels, layout));
+    return seeds;
+}
+
+std::vector<std::string> richTextSeeds() {
+    return {"<font face='fonts/none.ttf' size='20' color='#FF8000'>a<b>b</b></font><br/>"
+            "<a href='http://x/'><u>c</u></a> &amp; <small>d</small><big>e</big>"
+            "<img src='img/dot.png' width='10' height='5'/><del><i>f g h</i></del>",
+            "plain words that wrap over a narrow width",
+            "<![CDATA[<b>not a tag</b>]]>\n<font size='3'>\u00e9\u4e2d</font><img src='none.png'/>",
+            "<b><i><u><b><i><u>deep</u></i></b></u></i></b>", "<b>open"};
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -210,5 +237,7 @@ int main(int argc, char** argv) {
     writeSeeds(folder / "atlas", atlasSeeds());
     writeSeeds(folder / "manifest", manifestSeeds());
     writeSeeds(folder / "zip", zipSeeds());
+    writeSeeds(folder / "image", imageSeeds());
+    writeSeeds(folder / "richtext", richTextSeeds());
     return 0;
 }

@@ -42,7 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!parseSpriteSheet(text, size, sheet))
         return 0;
     check(sheet.format >= 0 && sheet.format <= 3);
-    check(sheet.frames.size() <= kMaxSpriteSheetFrames);
+    size_t names = 0;
+    for (const SpriteSheetFrame& frame : sheet.frames)
+        names += 1 + frame.aliases.size();
+    check(names <= kMaxSpriteSheetFrames);
     for (const SpriteSheetFrame& frame : sheet.frames) {
         check(!frame.name.empty());
         check(frame.rect.size.width >= 0 && frame.rect.size.height >= 0);

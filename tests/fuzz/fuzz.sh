@@ -1,28 +1,36 @@
 #!/usr/bin/env bash
 # Runs the fuzz harnesses of the sanitizer build on seed corpora from the tests' fixture writers.
-#   tests/fuzz/fuzz.sh [--bin DIR] [--seconds S | --runs N] [--workers W] [harness...]
+#   tests/fuzz/fuzz.sh [--bin DIR] [--seconds S] [--runs N] [--workers W] [harness...]
 # --seconds bounds each harness's time (test.sh runs every harness briefly this way); --runs
-# sets the executions per harness, shared among the workers. Without names every harness runs.
+# sets the executions per harness, shared among the workers; given both, whichever comes first
+# ends it. Without names every harness runs.
 # Findings go to build-asan/fuzz-findings/; the exit status is non-zero when there is one. The
 # corpus each harness grows is kept in build-asan/fuzz-corpus/<harness>/ for later runs.
 set -euo pipefail
 source_dir="$(cd "$(dirname "$0")/../.." && pwd)"
 bin="$source_dir/build-asan/bin"
-limit=(-max_total_time=60)
+seconds=""
 workers=1
 runs=0
 harnesses=()
 while (($#)); do
     case "$1" in
     --bin) bin="$2"; shift 2 ;;
-    --seconds) limit=(-max_total_time="$2"); shift 2 ;;
-    --runs) runs="$2"; limit=(); shift 2 ;;
+    --seconds) seconds="$2"; shift 2 ;;
+    --runs) runs="$2"; shift 2 ;;
     --workers) workers="$2"; shift 2 ;;
     *) harnesses+=("$1"); shift ;;
     esac
 done
 if ((${#harnesses[@]} == 0)); then
-    harnesses=(sixbit frames tilemap grid chunkgrid settings launcher font sheet tilescene skeleton atlas manifest zip)
+    harnesses=(sixbit frames tilemap grid chunkgrid settings launcher font sheet tilescene skeleton atlas manifest zip image richtext)
+fi
+
+limit=()
+if [[ -n $seconds ]]; then
+    limit=(-max_total_time="$seconds")
+elif ((runs == 0)); then
+    limit=(-max_total_time=60)
 fi
 
 work="$(dirname "$bin")"

@@ -40,6 +40,7 @@ TEST_F(HudLuaApiTest, MethodsConvertCheckAndReturnAsBound) {
         {"return tolua.type(node), tolua.type(node:getFontAltas())",
          {"LabelBatchNode", "cc.FontAtlas"}},
         {"return LabelBatchNode:create('fonts/none.ttf', 14)", {"nil"}},
+        {"return LabelBatchNode:create('fonts/mono.ttf', 16, 2^31 - 1)", {"nil"}},
         {"local n = LabelBatchNode:create('fonts/mono.ttf', 14, 0)\n"
          "local o = LabelBatchNode:create('fonts/mono.ttf', 14, 2)\n"
          "local r = {node:hasOutline(), n:hasOutline(), o:hasOutline()}\n"
@@ -67,7 +68,8 @@ TEST_F(HudLuaApiTest, MethodsConvertCheckAndReturnAsBound) {
         {"local s = node:createLabelString() s:setString('x') s:setString(nil)\n"
          "return s:getString(), s:getContentSize().width",
          {"", "0"}},
-        {"return node:removeLabelString(nil), node:destroyLabelString(nil), node:addLabelString(nil) "
+        {"return node:removeLabelString(nil), node:destroyLabelString(nil), "
+         "node:addLabelString(nil) "
          "== node",
          {"false", "false", "true"}},
         // Unlisted, the string belongs to no one: it goes back to the node, which frees it.

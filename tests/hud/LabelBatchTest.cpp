@@ -1,7 +1,10 @@
+#include "CCFontFreeType.h"
 #include "HudTestSupport.h"
 #include "LabelBatchNode.h"
 #include "LabelBatchString.h"
 #include "LabelGlyphPrograms.h"
+
+#include <climits>
 
 using namespace cocos2d;
 
@@ -377,6 +380,7 @@ TEST_F(LabelBatchTest, AnAtlasPurgeDuringARebuildWaitsForItsEnd) {
     text->setString("ab");
     FontAtlas* atlas = mono->getFontAtlas();
     // The atlas logs a missing glyph in the middle of the rebuild; the purge comes right then.
+    // The atlas lives on from test to test: the character is one that no other test asks for.
     bool purged = false;
     setLogSink([&](const std::string& line) {
         if (!purged && line.find("no glyph") != std::string::npos) {
@@ -385,8 +389,8 @@ TEST_F(LabelBatchTest, AnAtlasPurgeDuringARebuildWaitsForItsEnd) {
                 FontAtlas::CMD_PURGE_FONTATLAS, atlas);
         }
     });
-    text->setString("cd\xf4\x8f\xbf\xbd"
-                    "e");
+    text->setString("cd\xf4\x8f\xbf\xbc"
+                    "e"); // U+10FFFC
     setLogSink(nullptr);
     ASSERT_TRUE(purged);
     // The rebuild ran to its end, then the purge emptied the node.
@@ -398,5 +402,31 @@ TEST_F(LabelBatchTest, AnAtlasPurgeDuringARebuildWaitsForItsEnd) {
         FontAtlas::CMD_RESET_FONTATLAS, atlas);
     EXPECT_NE(mono->getFontAtlas(), nullptr);
     EXPECT_EQ(text->getGlyphs().size(), 3u);
+    frame();
+}
+
+TEST_F(LabelBatchTest, OutlinesPastTheBoundAreRefusedWithALogLine) {
+    EXPECT_EQ(LabelBatchNode::create(kSans, 16, INT_MAX), nullptr);
+    EXPECT_TRUE(harness.log().contains("LabelBatchNode: outline size 2147483647 of " +
+                                       std::string(kSans) + " is larger than 64"));
+    LabelBatchNode* widest = node(kSans, 16, FontFreeType::MAX_OUTLINE_SIZE);
+    ASSERT_TRUE(widest->hasOutline());
+    LabelBatchString* text = widest->createLabelString(0, 2);
+    text->setString("o");
+    EXPECT_GT(text->getContentSize().height, 2 * FontFreeType::MAX_OUTLINE_SIZE);
+}
+
+TEST_F(LabelBatchTest, AFontScaledUpByItsHeaderFillsItsPagesAndStops) {
+    // Sixteen units to the em: each glyph 128 times its size, most of a page or more.
+    harness.writeLauncherFile(
+        "fonts/patched.ttf",
+        testsupport::withUnitsPerEm(testsupport::readBinaryFile(testsupport::kDejaVuSans), 16));
+    LabelBatchNode* patched = node("fonts/patched.ttf", 8);
+    LabelBatchString* text = patched->createLabelString(0, 2);
+    const std::string letters = "abcdefghijklmnopqrstuvwxyz0123456789.,;:";
+    text->setString(letters);
+    EXPECT_LE(patched->getFontAtlas()->getTextureCount(), FontAtlas::MAX_PAGES);
+    EXPECT_LT(text->getGlyphs().size(), letters.size());
+    EXPECT_TRUE(harness.log().contains("pages are full"));
     frame();
 }

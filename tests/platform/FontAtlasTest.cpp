@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <random>
 
 using namespace cocos2d;
@@ -242,6 +243,37 @@ TEST_F(FontAtlasTest, NewPagesStartAsTheyFill) {
         EXPECT_LE(definition.V + definition.height, 64);
     }
     EXPECT_EQ(small->getTexture(small->getTextureCount()), nullptr);
+}
+
+TEST_F(FontAtlasTest, FullPagesLeaveLaterCharactersWithoutGlyphUntilAPurge) {
+    // 40 px glyphs on 64 x 64 pages: two or three to a page, so ASCII wants far more pages.
+    FontAtlas* big = atlas("fonts/sans.ttf", 40, 0, 64);
+    ASSERT_NE(big, nullptr);
+    big->prepareLetterDefinitions(ascii());
+    big->prepareLetterDefinitions(ascii() + U"\u00e9\u00df");
+    EXPECT_EQ(big->getTextureCount(), FontAtlas::MAX_PAGES);
+    FontLetterDefinition definition;
+    ASSERT_TRUE(big->getLetterDefinitionForChar(U'!', definition));
+    EXPECT_LT(definition.textureID, FontAtlas::MAX_PAGES);
+    EXPECT_FALSE(big->getLetterDefinitionForChar(U'~', definition));
+    EXPECT_FALSE(big->getLetterDefinitionForChar(U'\u00e9', definition));
+    int fullLines = 0;
+    for (const std::string& line : log.lines())
+        fullLines += line.find("all 16 pages are full") != std::string::npos;
+    EXPECT_EQ(fullLines, 1);
+
+    big->purgeTexturesAtlas();
+    big->prepareLetterDefinitions(U"~");
+    EXPECT_TRUE(big->getLetterDefinitionForChar(U'~', definition));
+}
+
+TEST_F(FontAtlasTest, OutlinesPastTheBoundMakeNoFace) {
+    FontFreeType* widest =
+        FontFreeType::create("fonts/sans.ttf", 16, FontFreeType::MAX_OUTLINE_SIZE);
+    ASSERT_NE(widest, nullptr);
+    EXPECT_GT(widest->getFontMaxHeight(), 2 * FontFreeType::MAX_OUTLINE_SIZE);
+    for (int outline : {FontFreeType::MAX_OUTLINE_SIZE + 1, INT_MAX})
+        EXPECT_EQ(FontFreeType::create("fonts/sans.ttf", 16, outline), nullptr) << outline;
 }
 
 TEST_F(FontAtlasTest, CharactersWithoutUsableGlyphGetNoDefinitionAndOneLogLine) {

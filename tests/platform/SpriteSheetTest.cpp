@@ -1,4 +1,5 @@
 #include "CCSpriteSheet.h"
+#include "HostHarness.h"
 #include "SpriteSheetWriter.h"
 
 #include <gtest/gtest.h>
@@ -134,4 +135,23 @@ TEST(SpriteSheet, TooManyFramesAreRefused) {
             "</dict></plist>";
     SpriteSheet sheet;
     EXPECT_FALSE(parse(text, sheet));
+}
+
+TEST(SpriteSheet, AliasesCountAgainstTheFrameCap) {
+    for (const size_t aliases : {kMaxSpriteSheetFrames - 1, kMaxSpriteSheetFrames}) {
+        SCOPED_TRACE(aliases);
+        testsupport::LogCapture log;
+        testsupport::SheetFrame frame;
+        frame.name = "f.png";
+        frame.width = frame.height = 2;
+        for (size_t i = 0; i < aliases; ++i)
+            frame.aliases.push_back("a" + std::to_string(i));
+        SpriteSheet sheet;
+        const bool fits = aliases < kMaxSpriteSheetFrames;
+        EXPECT_EQ(parse(testsupport::SpriteSheetWriter(3).add(frame).plist("t.png"), sheet), fits);
+        EXPECT_EQ(log.contains("SpriteSheet: more than 65536 frames and aliases"), !fits);
+        if (fits) {
+            EXPECT_EQ(sheet.frames.at(0).aliases.size(), aliases);
+        }
+    }
 }

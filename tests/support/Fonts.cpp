@@ -209,6 +209,28 @@ std::string tinyTrueTypeFont() {
     return directory.bytes() + body;
 }
 
+std::string withUnitsPerEm(const std::string& font, uint16_t unitsPerEm) {
+    auto read = [&font](size_t at, int bytes) {
+        uint32_t value = 0;
+        for (int i = 0; i < bytes; ++i)
+            value = value << 8 | static_cast<uint8_t>(font.at(at + i));
+        return value;
+    };
+    const uint32_t tableCount = read(4, 2);
+    for (uint32_t i = 0; i < tableCount; ++i) {
+        const size_t record = 12 + 16 * size_t{i};
+        if (font.compare(record, 4, "head") != 0)
+            continue;
+        // The units per em sit 18 bytes into the table.
+        std::string patched = font;
+        const size_t at = read(record + 8, 4) + 18;
+        patched.at(at) = static_cast<char>(unitsPerEm >> 8);
+        patched.at(at + 1) = static_cast<char>(unitsPerEm);
+        return patched;
+    }
+    throw std::runtime_error("withUnitsPerEm: the font has no head table");
+}
+
 std::string sealWithXXTEA(const std::string& plain, const std::string& key,
                           const std::string& sign) {
     const auto bytes = cocos2d::xxtea::encrypt(reinterpret_cast<const unsigned char*>(plain.data()),

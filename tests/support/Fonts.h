@@ -2,6 +2,7 @@
 
 // Font fixtures: the DejaVu faces of fonts-dejavu-core, placed in a game folder as they are or
 // sealed with a file-layer key/sign pair.
+#include <cstdint>
 #include <string>
 
 namespace testsupport {
@@ -17,6 +18,9 @@ std::string readBinaryFile(const std::string& path);
 // 'C' a square with a square hole, 'D' a lone point off the curve (rendered one row high and no
 // pixel wide), and ' ' blank; every advance is 600 units.
 std::string tinyTrueTypeFont();
+// The font with the units per em of its head table replaced: a small value scales every glyph
+// up by as much.
+std::string withUnitsPerEm(const std::string& font, uint16_t unitsPerEm);
 // The bytes a signed file holds: the sign, then the XXTEA-encrypted data.
 std::string sealWithXXTEA(const std::string& plain, const std::string& key,
                           const std::string& sign);

@@ -31,8 +31,25 @@ Pixels solidPixels(int width, int height, uint32_t colour);
 
 std::string encodePng(const Pixels& pixels);
 std::string encodeJpeg(const Pixels& pixels, int quality = 95);
-// Empty pixels for bytes that do not decode.
+// Empty pixels for bytes that the engine's decoder refuses.
 Pixels decodeImage(const std::string& bytes);
+
+// PNG layouts besides 8-bit RGBA. Grey takes each pixel's red; a palette holds the distinct
+// colours (at most 256) with their alpha; 16-bit samples repeat each byte (0xAB as 0xABAB).
+enum class PngLayout { Grey, GreyAlpha, Rgb, Palette, Rgba16, Interlaced };
+std::string encodePngAs(const Pixels& pixels, PngLayout layout);
+// A well-formed PNG whose header claims width x height RGBA pixels, with a few bytes of data.
+std::string pngClaiming(uint32_t width, uint32_t height);
+
+// JPEG layouts besides baseline YCbCr. Grey takes each pixel's red; CMYK is stored inverted as
+// Adobe writes it, with full black, so that it shows the pixels' colours.
+enum class JpegLayout { Grey, Cmyk, Progressive };
+std::string encodeJpegAs(const Pixels& pixels, JpegLayout layout, int quality = 95);
+// A progressive JPEG of the pixels whose last scan is repeated until the file holds `scans`
+// scans (at least the 10 of a plain progressive file).
+std::string jpegWithScans(const Pixels& pixels, int scans);
+// The JPEG with its frame header changed to claim width x height.
+std::string jpegClaiming(const std::string& jpeg, uint16_t width, uint16_t height);
 
 // The last frame of the director's view; empty when nothing was drawn.
 Pixels readFrame();

@@ -432,4 +432,29 @@ AtlasWriter generatedAtlas(int regionSlots, int meshSlots) {
     return atlas;
 }
 
+std::string skeletonTextWith(const std::string& section, size_t count, bool chained) {
+    std::string entries;
+    for (size_t i = 0; i < count; ++i) {
+        const std::string name = std::to_string(i);
+        if (i > 0)
+            entries += ",";
+        if (section == "bones") {
+            const std::string parent = chained && i > 0 ? "b" + std::to_string(i - 1) : "root";
+            entries += R"({"name": "b)" + name + R"(", "parent": ")" + parent + "\"}";
+        } else if (section == "slots") {
+            entries += R"({"name": "s)" + name + R"(", "bone": "root"})";
+        } else if (section == "ik") {
+            entries += R"({"name": "k)" + name + R"(", "bones": ["root"], "target": "root"})";
+        } else {
+            entries += "\"x" + name + "\": {}";
+        }
+    }
+    if (section == "bones")
+        return R"({"bones": [{"name": "root"})" + std::string(count > 0 ? "," : "") + entries +
+               "]}";
+    const bool isArray = section == "slots" || section == "ik";
+    const std::string list = isArray ? "[" + entries + "]" : "{" + entries + "}";
+    return R"({"bones": [{"name": "root"}], ")" + section + "\": " + list + "}";
+}
+
 } // namespace testsupport

@@ -107,4 +107,10 @@ AtlasWriter generatedAtlas(int regionSlots, int meshSlots);
 std::vector<std::pair<std::string, std::string>> generatedFiles(int boneCount, int regionSlots,
                                                                 int meshSlots, int meshVertices);
 
+// The text of a skeleton of a root bone and `count` entries in one section ("bones", "slots",
+// "ik", "skins", "events" or "animations"), written out directly, which stays fast at any count:
+// bones in a chain below the root (or, not chained, each right under it), slots and IK
+// constraints on the root, empty skins, events and animations.
+std::string skeletonTextWith(const std::string& section, size_t count, bool chained = true);
+
 } // namespace testsupport

@@ -41,6 +41,10 @@ public:
     FontAtlas(FontFreeType* font, int pageWidth, int pageHeight);
     ~FontAtlas() override;
 
+    // Pages an atlas may hold. Once they are full, characters not seen before get no valid
+    // definition, like characters without a glyph; the atlas logs that once.
+    static constexpr int MAX_PAGES = 16;
+
     // Renders the characters of text that the atlas has not seen and uploads the pages they
     // changed, one call per page. A character without a glyph, or whose glyph is larger than a
     // page, gets no valid definition; it is logged once.
@@ -87,6 +91,8 @@ private:
     float _lineHeight;
     FontAtlasPacker _packer;
     std::vector<Page> _pages;
+    // Set when a glyph found every page full; new characters are not rendered from then on.
+    bool _full = false;
     // Characters below 128 in place, the others by code point.
     Letter _ascii[128];
     std::unordered_map<char32_t, Letter> _letters;

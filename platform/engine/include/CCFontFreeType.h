@@ -26,7 +26,11 @@ struct GlyphBitmap {
 // encrypted files apply). Main thread only.
 class FontFreeType : public Ref {
 public:
-    // Null when the file cannot be read or holds no scalable face.
+    // The widest outline, in pixels; wider ones would only make glyphs that no page holds.
+    static constexpr int MAX_OUTLINE_SIZE = 64;
+
+    // Null when the file cannot be read or holds no scalable face, or the outline is wider
+    // than MAX_OUTLINE_SIZE.
     static FontFreeType* create(const std::string& fontPath, float fontSize, int outlineSize);
     ~FontFreeType() override;
 

@@ -14,7 +14,8 @@ class Image : public Ref {
 public:
     Image() = default;
 
-    // Reads the file through the file layer; false when missing or not decodable.
+    // Reads the file through the file layer; false when missing or not decodable (logged with
+    // the decoder's reason).
     bool initWithImageFile(const std::string& path);
     bool initWithImageData(const unsigned char* data, ssize_t dataLen);
     // Takes width x height RGBA8888 pixels, top row first.
@@ -32,9 +33,11 @@ public:
     // Size limits of a decoded image; larger ones are refused before decoding.
     static constexpr int MAX_SIDE = 16384;
     static constexpr long long MAX_PIXELS = 8192LL * 8192LL;
+    // Scans of a progressive JPEG; one with more is refused when its next scan starts.
+    static constexpr int MAX_JPEG_SCANS = 100;
 
 private:
-    static bool isPngOrJpeg(const unsigned char* data, ssize_t dataLen);
+    bool decode(const unsigned char* data, ssize_t dataLen, std::string& reason);
 
     std::vector<unsigned char> _data;
     int _width = 0;

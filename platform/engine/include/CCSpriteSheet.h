@@ -30,7 +30,8 @@ struct SpriteSheet {
     std::vector<SpriteSheetFrame> frames;
 };
 
-// Largest sheet text read, frames per sheet, and magnitude of any coordinate or size.
+// Largest sheet text read, names per sheet (frames and their aliases), and magnitude of any
+// coordinate or size.
 constexpr size_t kMaxSpriteSheetBytes = 32u << 20;
 constexpr size_t kMaxSpriteSheetFrames = 65536;
 constexpr float kMaxSpriteSheetExtent = 65536.0f;

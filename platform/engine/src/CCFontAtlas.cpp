@@ -100,6 +100,8 @@ void FontAtlas::prepareLetterDefinitions(const std::u32string& text) {
 void FontAtlas::addLetter(char32_t c, Letter& letter) {
     letter.known = true;
     letter.definition = FontLetterDefinition();
+    if (_full)
+        return;
     GlyphBitmap glyph;
     if (!_font->renderGlyph(c, _pageWidth - 2 * kGlyphPadding, _pageHeight - 2 * kGlyphPadding,
                             glyph)) {
@@ -114,6 +116,12 @@ void FontAtlas::addLetter(char32_t c, Letter& letter) {
     if (glyph.width > 0 && glyph.height > 0) {
         if (!_packer.place(glyph.width, glyph.height, slot))
             return;
+        if (slot.page >= MAX_PAGES) {
+            _full = true;
+            log("FontAtlas: all %d pages are full; U+%04X and characters after it get no glyph",
+                MAX_PAGES, static_cast<unsigned>(c));
+            return;
+        }
         while (slot.page >= static_cast<int>(_pages.size()))
             addPage();
         Page& page = _pages[slot.page];
@@ -173,6 +181,7 @@ void FontAtlas::purgeTexturesAtlas() {
         letter = Letter();
     _letters.clear();
     _packer.reset();
+    _full = false;
     addPage();
     uploadPages();
     dispatcher->dispatchCustomEvent(CMD_RESET_FONTATLAS, this);

@@ -78,7 +78,8 @@ FontFreeType::~FontFreeType() {
 }
 
 bool FontFreeType::init(const std::string& fontPath, float fontSize, int outlineSize) {
-    if (library() == nullptr || !(fontSize > 0.0f && fontSize <= kMaxFontSize))
+    if (library() == nullptr || !(fontSize > 0.0f && fontSize <= kMaxFontSize) ||
+        outlineSize > MAX_OUTLINE_SIZE)
         return false;
     _fontData = FileUtils::getInstance()->getDataFromFile(fontPath);
     if (_fontData.isNull())

@@ -1,14 +1,14 @@
 #include "CCImage.h"
 
+#include "CCConsole.h"
 #include "CCData.h"
 #include "CCFileUtils.h"
+#include "ImageDecoders.h"
 
-#include <stb_image.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
 #include <cctype>
-#include <climits>
 #include <cstdint>
 #include <cstring>
 
@@ -26,37 +26,44 @@ bool endsWithNoCase(const std::string& text, const std::string& suffix) {
 
 bool Image::initWithImageFile(const std::string& path) {
     const Data data = FileUtils::getInstance()->getDataFromFile(path);
-    return !data.isNull() && initWithImageData(data.getBytes(), data.getSize());
-}
-
-bool Image::isPngOrJpeg(const unsigned char* data, ssize_t dataLen) {
-    static const unsigned char png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    static const unsigned char jpeg[] = {0xFF, 0xD8, 0xFF};
-    return (dataLen >= 8 && std::memcmp(data, png, sizeof(png)) == 0) ||
-           (dataLen >= 3 && std::memcmp(data, jpeg, sizeof(jpeg)) == 0);
+    if (data.isNull()) {
+        // The file layer has logged a missing file, but not an empty one.
+        if (FileUtils::getInstance()->isFileExist(path))
+            log("Image: %s does not decode: the file is empty", path.c_str());
+        return false;
+    }
+    std::string reason;
+    if (decode(data.getBytes(), data.getSize(), reason))
+        return true;
+    log("Image: %s does not decode: %s", path.c_str(), reason.c_str());
+    return false;
 }
 
 bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen) {
-    // Only PNG and JPEG reach the decoder.
-    if (data == nullptr || dataLen <= 0 || dataLen > INT_MAX || !isPngOrJpeg(data, dataLen))
+    std::string reason;
+    return decode(data, dataLen, reason);
+}
+
+bool Image::decode(const unsigned char* data, ssize_t dataLen, std::string& reason) {
+    static const unsigned char png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    static const unsigned char jpeg[] = {0xFF, 0xD8, 0xFF};
+    static constexpr ImageLimits limits{MAX_SIDE, MAX_PIXELS, MAX_JPEG_SCANS};
+    DecodedImage decoded;
+    const auto size = static_cast<size_t>(std::max<ssize_t>(dataLen, 0));
+    bool ok = false;
+    if (data != nullptr && size >= sizeof png && std::memcmp(data, png, sizeof png) == 0) {
+        ok = decodePng(data, size, limits, decoded, reason);
+    } else if (data != nullptr && size >= sizeof jpeg &&
+               std::memcmp(data, jpeg, sizeof jpeg) == 0) {
+        ok = decodeJpeg(data, size, limits, decoded, reason);
+    } else {
+        reason = "neither PNG nor JPEG";
+    }
+    if (!ok)
         return false;
-    const int len = static_cast<int>(dataLen);
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    // Sizes first: a header that claims a huge image is refused before any pixel is decoded.
-    if (stbi_info_from_memory(data, len, &width, &height, &channels) == 0 || width <= 0 ||
-        height <= 0 || width > MAX_SIDE || height > MAX_SIDE ||
-        static_cast<int64_t>(width) * height > MAX_PIXELS)
-        return false;
-    stbi_uc* pixels = stbi_load_from_memory(data, len, &width, &height, &channels, 4);
-    if (pixels == nullptr)
-        return false;
-    const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
-    _data.assign(pixels, pixels + size);
-    stbi_image_free(pixels);
-    _width = width;
-    _height = height;
+    _data = std::move(decoded.rgba);
+    _width = decoded.width;
+    _height = decoded.height;
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "CCSpriteSheet.h"
 
+#include "CCConsole.h"
+
 #include <pugixml.hpp>
 
 #include <cctype>
@@ -211,7 +213,8 @@ bool readFormat12(const Dict& dict, int format, SpriteSheetFrame& frame) {
            optional(dict["sourceSize"], frame.originalSize, readSize);
 }
 
-bool readFormat3(const Dict& dict, SpriteSheetFrame& frame) {
+// Reads no more than maxAliases aliases: the caller refuses a sheet that names too many.
+bool readFormat3(const Dict& dict, size_t maxAliases, SpriteSheetFrame& frame) {
     Rect textureRect;
     if (!readRect(dict["textureRect"], textureRect))
         return false;
@@ -230,6 +233,8 @@ bool readFormat3(const Dict& dict, SpriteSheetFrame& frame) {
     if (std::strcmp(aliases.name(), "array") != 0)
         return false;
     for (pugi::xml_node alias = firstElement(aliases); alias; alias = nextElement(alias)) {
+        if (frame.aliases.size() == maxAliases)
+            return true;
         if (!isString(alias) || *alias.child_value() == '\0')
             return false;
         frame.aliases.emplace_back(alias.child_value());
@@ -272,8 +277,11 @@ bool parseSpriteSheet(const char* text, size_t size, SpriteSheet& sheet) {
     pugi::xml_node frames = root["frames"];
     if (!isDict(frames))
         return false;
+    // Frames and aliases alike become frames of the cache.
+    size_t names = 0;
+    bool tooMany = false;
     const bool read = Dict(frames).forEach([&](const char* name, const pugi::xml_node& value) {
-        if (*name == '\0' || !isDict(value) || result.frames.size() == kMaxSpriteSheetFrames)
+        if (*name == '\0' || !isDict(value))
             return false;
         SpriteSheetFrame frame;
         frame.name = name;
@@ -289,15 +297,23 @@ bool parseSpriteSheet(const char* text, size_t size, SpriteSheet& sheet) {
                 return false;
             break;
         default:
-            if (!readFormat3(dict, frame))
+            if (!readFormat3(dict, kMaxSpriteSheetFrames - names, frame))
                 return false;
             break;
+        }
+        names += 1 + frame.aliases.size();
+        if (names > kMaxSpriteSheetFrames) {
+            tooMany = true;
+            return false;
         }
         result.frames.push_back(std::move(frame));
         return true;
     });
-    if (!read)
+    if (!read) {
+        if (tooMany)
+            log("SpriteSheet: more than %zu frames and aliases", kMaxSpriteSheetFrames);
         return false;
+    }
     sheet = std::move(result);
     return true;
 }

@@ -1,18 +1,5 @@
 #include "spine/SkeletonData.h"
 
-namespace {
-
-template <class T>
-const T* findByName(const std::vector<std::unique_ptr<T>>& items, const std::string& name) {
-    for (const std::unique_ptr<T>& item : items) {
-        if (item->name == name)
-            return item.get();
-    }
-    return nullptr;
-}
-
-} // namespace
-
 void spSkin::addAttachment(int slotIndex, const std::string& name,
                            std::unique_ptr<spAttachment> attachment) {
     _byName[name].push_back(_entries.size());
@@ -31,25 +18,25 @@ const spAttachment* spSkin::getAttachment(int slotIndex, const std::string& name
 }
 
 const spBoneData* spSkeletonData::findBone(const std::string& name) const {
-    return findByName(bones, name);
+    return bones.find(name);
 }
 
 const spSlotData* spSkeletonData::findSlot(const std::string& name) const {
-    return findByName(slots, name);
+    return slots.find(name);
 }
 
 const spSkin* spSkeletonData::findSkin(const std::string& name) const {
-    return findByName(skins, name);
+    return skins.find(name);
 }
 
 const spEventData* spSkeletonData::findEvent(const std::string& name) const {
-    return findByName(events, name);
+    return events.find(name);
 }
 
 const spAnimation* spSkeletonData::findAnimation(const std::string& name) const {
-    return findByName(animations, name);
+    return animations.find(name);
 }
 
 const spIkConstraintData* spSkeletonData::findIkConstraint(const std::string& name) const {
-    return findByName(ikConstraints, name);
+    return ikConstraints.find(name);
 }

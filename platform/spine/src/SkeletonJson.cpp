@@ -52,10 +52,16 @@ private:
     const spBoneData* bone(const std::string& name) const;
     int slotIndex(const std::string& name) const;
 
-    // Calls read(entry) for each entry, an object, of the optional array root[section].
-    template <class Read> void eachEntry(const Value& root, const char* section, Read&& read);
+    // Calls read(entry) for each entry, an object, of the optional array root[section], which
+    // may hold at most `most` entries.
+    template <class Read>
+    void eachEntry(const Value& root, const char* section, size_t most, Read&& read);
     // Calls read(name, value) for each member of an object.
     template <class Read> void eachMember(const Value& value, const char* what, Read&& read);
+    // Fails when the object holds more than `most` members.
+    void atMost(const Value& value, const char* what, size_t most) const;
+    // Counts values that keys store whole (draw orders, mesh deformations) against their bound.
+    void keepValues(size_t count);
     // The number of keys of a timeline: an array of objects.
     int keyCount(const Value& keys) const;
     // Fills each frame of the timeline from its key (read(timeline, frame, key)), with the
@@ -89,6 +95,7 @@ private:
     const std::string& _sourceName;
     std::string _where;
     std::set<const spAtlasPage*> _pagesReported;
+    size_t _keyedValues = 0;
     std::unique_ptr<spSkeletonData> _data;
 };
 
@@ -231,12 +238,14 @@ std::unique_ptr<spSkeletonData> JsonReader::read(const char* json, size_t length
 }
 
 template <class Read>
-void JsonReader::eachEntry(const Value& root, const char* section, Read&& read) {
+void JsonReader::eachEntry(const Value& root, const char* section, size_t most, Read&& read) {
     const Value* list = member(root, section);
     if (list == nullptr)
         return;
     _where = section;
-    for (const Value& entry : array(*list, section).GetArray()) {
+    if (array(*list, section).Size() > most)
+        fail("more than " + std::to_string(most) + " entries");
+    for (const Value& entry : list->GetArray()) {
         _where = section;
         read(object(entry, "an entry"));
     }
@@ -246,6 +255,17 @@ template <class Read>
 void JsonReader::eachMember(const Value& value, const char* what, Read&& read) {
     for (const auto& entry : object(value, what).GetObject())
         read(std::string(entry.name.GetString(), entry.name.GetStringLength()), entry.value);
+}
+
+void JsonReader::atMost(const Value& value, const char* what, size_t most) const {
+    if (object(value, what).MemberCount() > most)
+        fail("more than " + std::to_string(most) + " entries");
+}
+
+void JsonReader::keepValues(size_t count) {
+    if (count > kSpineMaxKeyedValues - _keyedValues)
+        fail("keys hold more than " + std::to_string(kSpineMaxKeyedValues) + " values");
+    _keyedValues += count;
 }
 
 int JsonReader::keyCount(const Value& keys) const {
@@ -267,7 +287,7 @@ void JsonReader::addTimeline(spAnimation& animation, const Value& keys,
 }
 
 void JsonReader::readBones(const Value& root) {
-    eachEntry(root, "bones", [&](const Value& map) {
+    eachEntry(root, "bones", kSpineMaxBones, [&](const Value& map) {
         auto data = std::make_unique<spBoneData>();
         data->name = requiredString(map, "name");
         _where = "bone '" + data->name + "'";
@@ -288,12 +308,12 @@ void JsonReader::readBones(const Value& root) {
         data->flipY = boolean(map, "flipY", false);
         data->inheritScale = boolean(map, "inheritScale", true);
         data->inheritRotation = boolean(map, "inheritRotation", true);
-        _data->bones.push_back(std::move(data));
+        _data->bones.add(std::move(data));
     });
 }
 
 void JsonReader::readIk(const Value& root) {
-    eachEntry(root, "ik", [&](const Value& map) {
+    eachEntry(root, "ik", kSpineMaxIkConstraints, [&](const Value& map) {
         auto data = std::make_unique<spIkConstraintData>();
         data->name = requiredString(map, "name");
         _where = "IK constraint '" + data->name + "'";
@@ -312,12 +332,12 @@ void JsonReader::readIk(const Value& root) {
         data->target = bone(requiredString(map, "target"));
         data->bendDirection = boolean(map, "bendPositive", true) ? 1 : -1;
         data->mix = number(map, "mix", 1);
-        _data->ikConstraints.push_back(std::move(data));
+        _data->ikConstraints.add(std::move(data));
     });
 }
 
 void JsonReader::readSlots(const Value& root) {
-    eachEntry(root, "slots", [&](const Value& map) {
+    eachEntry(root, "slots", kSpineMaxSlots, [&](const Value& map) {
         auto data = std::make_unique<spSlotData>();
         data->name = requiredString(map, "name");
         _where = "slot '" + data->name + "'";
@@ -332,7 +352,7 @@ void JsonReader::readSlots(const Value& root) {
             data->blendMode = spBlendMode::Additive;
         else if (blend != "normal")
             fail("unknown blend mode '" + blend + "'");
-        _data->slots.push_back(std::move(data));
+        _data->slots.add(std::move(data));
     });
 }
 
@@ -341,6 +361,7 @@ void JsonReader::readSkins(const Value& root) {
     if (skins == nullptr)
         return;
     _where = "skins";
+    atMost(*skins, "'skins'", kSpineMaxNamedItems);
     eachMember(*skins, "'skins'", [&](const std::string& skinName, const Value& slots) {
         auto skin = std::make_unique<spSkin>(skinName);
         eachMember(slots, "a skin", [&](const std::string& slotName, const Value& entries) {
@@ -356,7 +377,7 @@ void JsonReader::readSkins(const Value& root) {
         });
         if (skinName == "default")
             _data->defaultSkin = skin.get();
-        _data->skins.push_back(std::move(skin));
+        _data->skins.add(std::move(skin));
     });
 }
 
@@ -491,6 +512,7 @@ void JsonReader::readEvents(const Value& root) {
     if (events == nullptr)
         return;
     _where = "events";
+    atMost(*events, "'events'", kSpineMaxNamedItems);
     eachMember(*events, "'events'", [&](const std::string& name, const Value& map) {
         auto data = std::make_unique<spEventData>();
         data->name = name;
@@ -499,7 +521,7 @@ void JsonReader::readEvents(const Value& root) {
         data->intValue = integer(map, "int", 0);
         data->floatValue = number(map, "float", 0);
         data->stringValue = string(map, "string", "");
-        _data->events.push_back(std::move(data));
+        _data->events.add(std::move(data));
     });
 }
 
@@ -508,12 +530,13 @@ void JsonReader::readAnimations(const Value& root) {
     if (animations == nullptr)
         return;
     _where = "animations";
+    atMost(*animations, "'animations'", kSpineMaxNamedItems);
     eachMember(*animations, "'animations'", [&](const std::string& name, const Value& map) {
         auto animation = std::make_unique<spAnimation>();
         animation->name = name;
         _where = "animation '" + name + "'";
         readAnimation(object(map, "an animation"), *animation);
-        _data->animations.push_back(std::move(animation));
+        _data->animations.add(std::move(animation));
     });
 }
 
@@ -695,6 +718,7 @@ void JsonReader::readFfdTimelines(const Value& ffd, spAnimation& animation) {
                         } else {
                             fail("a deformation of an attachment that is not a mesh");
                         }
+                        keepValues(size_t(count) * size_t(offsetCount));
                         auto timeline = std::make_unique<spFFDTimeline>(count, offsetCount);
                         timeline->slotIndex = slot;
                         timeline->attachment = attachment;
@@ -723,6 +747,13 @@ void JsonReader::readDrawOrderTimeline(const Value& keys, spAnimation& animation
     if (count == 0)
         return;
     const int slotCount = int(_data->slots.size());
+    // Counted before any order is made: each key that reorders stores one entry per slot.
+    size_t reorders = 0;
+    for (const Value& key : keys.GetArray()) {
+        const Value* offsets = member(key, "offsets");
+        reorders += offsets != nullptr && !offsets->IsNull();
+    }
+    keepValues(reorders * size_t(slotCount));
     addTimeline(animation, keys, std::make_unique<spDrawOrderTimeline>(count),
                 [&](spDrawOrderTimeline& timeline, int frame, const Value& key) {
                     std::vector<int> order;

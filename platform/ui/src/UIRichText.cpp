@@ -45,7 +45,9 @@ bool parseColor(const char* text, Color3B& color) {
     return true;
 }
 
-void addElements(RichText* richText, const pugi::xml_node& parent, const Style& style) {
+// The elements of parent's children, at nesting depth `depth`; false, leaving the rest out, past
+// the deepest nesting allowed.
+bool addElements(RichText* richText, const pugi::xml_node& parent, const Style& style, int depth) {
     for (const pugi::xml_node& node : parent.children()) {
         if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
             richText->pushBackElement(RichElementText::create(
@@ -54,6 +56,8 @@ void addElements(RichText* richText, const pugi::xml_node& parent, const Style& 
         }
         if (node.type() != pugi::node_element)
             continue;
+        if (depth == RichText::MAX_XML_DEPTH)
+            return false;
         const std::string tag = node.name();
         if (tag == "br") {
             richText->pushBackElement(RichElementNewLine::create(0, style.color, 255));
@@ -89,8 +93,10 @@ void addElements(RichText* richText, const pugi::xml_node& parent, const Style& 
         } else if (tag == "big") {
             inner.size *= kBigScale;
         }
-        addElements(richText, node, inner);
+        if (!addElements(richText, node, inner, depth + 1))
+            return false;
     }
+    return true;
 }
 
 } // namespace
@@ -140,7 +146,10 @@ RichText* RichText::createWithXML(const std::string& xml) {
         return nullptr;
     }
     RichText* richText = create();
-    addElements(richText, document.child("root"), Style());
+    if (!addElements(richText, document.child("root"), Style(), 0)) {
+        log("RichText: the text nests tags deeper than %d levels", MAX_XML_DEPTH);
+        return nullptr;
+    }
     return richText;
 }
 

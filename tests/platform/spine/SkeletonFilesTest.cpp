@@ -1,8 +1,10 @@
 #include "CCFileUtils.h"
 #include "CCRef.h"
 #include "HostHarness.h"
+#include "SkeletonLoader.h"
 #include "SkeletonWriter.h"
 #include "spine/SkeletonAnimation.h"
+#include "spine/SkeletonJson.h"
 #include "xxtea.h"
 
 #include <gtest/gtest.h>
@@ -269,6 +271,67 @@ TEST_F(SkeletonFilesTest, BrokenFilesGiveNoNodeAndALogLine) {
             found = found || (line.find(file) != std::string::npos &&
                               line.find(c.reason) != std::string::npos);
         EXPECT_TRUE(found) << c.problem << ": no line naming " << file << " and " << c.reason;
+    }
+}
+
+TEST(SkeletonJsonBoundsTest, EachCountPastItsBoundIsRefused) {
+    const struct {
+        const char* section;
+        size_t bound;
+        const char* reason;
+    } cases[] = {
+        {"bones", kSpineMaxBones - 1 /* after the root */, "bones: more than 10000 entries"},
+        {"slots", kSpineMaxSlots, "slots: more than 10000 entries"},
+        {"ik", kSpineMaxIkConstraints, "ik: more than 256 entries"},
+        {"skins", kSpineMaxNamedItems, "skins: more than 10000 entries"},
+        {"events", kSpineMaxNamedItems, "events: more than 10000 entries"},
+        {"animations", kSpineMaxNamedItems, "animations: more than 10000 entries"},
+    };
+    const std::string atlas = sampleAtlas().text();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.section);
+        const testsupport::LoadedSkeleton atBound =
+            testsupport::loadSkeletonText(testsupport::skeletonTextWith(c.section, c.bound), atlas);
+        EXPECT_NE(atBound.data, nullptr) << atBound.error;
+        const testsupport::LoadedSkeleton past = testsupport::loadSkeletonText(
+            testsupport::skeletonTextWith(c.section, c.bound + 1), atlas);
+        EXPECT_EQ(past.data, nullptr);
+        EXPECT_NE(past.error.find(c.reason), std::string::npos) << past.error;
+    }
+}
+
+TEST(SkeletonJsonBoundsTest, KeysThatStoreWholeOrdersOrMeshesCountEveryValue) {
+    const size_t slots = 4096;
+    SkeletonJsonWriter reordering;
+    reordering.bone("root", "");
+    for (size_t i = 0; i < slots; ++i)
+        reordering.slot("s" + std::to_string(i), "root", "");
+    // Each key of a reordering stores one entry per slot.
+    std::string order;
+    for (size_t i = 0; i <= kSpineMaxKeyedValues / slots; ++i)
+        order += std::string(i ? "," : "") + R"({"time": 0, "offsets": []})";
+    reordering.animation("shuffle", R"({"drawOrder": [)" + order + "]}");
+
+    // Each deformation key stores an offset per coordinate of its mesh.
+    const size_t vertices = 65536;
+    std::string uvs;
+    for (size_t i = 0; i < 2 * vertices; ++i)
+        uvs += std::string(i ? "," : "") + "0";
+    std::string keys;
+    for (size_t i = 0; i <= kSpineMaxKeyedValues / (2 * vertices); ++i)
+        keys += std::string(i ? "," : "") + R"({"time": 0})";
+    SkeletonJsonWriter deforming = sampleSkeleton();
+    deforming
+        .attachment("default", "body", "mesh",
+                    R"({"type": "mesh", "path": "body", "uvs": [)" + uvs + "], \"vertices\": [" +
+                        uvs + "]}")
+        .set("/animations/walk/ffd", R"({"default": {"body": {"mesh": [)" + keys + "]}}}");
+
+    for (const SkeletonJsonWriter* writer : {&reordering, &deforming}) {
+        const testsupport::LoadedSkeleton loaded = testsupport::loadSkeleton(*writer);
+        EXPECT_EQ(loaded.data, nullptr);
+        EXPECT_NE(loaded.error.find("keys hold more than 16777216 values"), std::string::npos)
+            << loaded.error;
     }
 }
 

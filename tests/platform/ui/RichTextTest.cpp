@@ -66,6 +66,30 @@ TEST_F(RichTextTest, XmlTagsBecomeStyledElements) {
     EXPECT_EQ(RichText::createWithXML("<b>open"), nullptr);
 }
 
+TEST_F(RichTextTest, NestingPastTheDepthBoundIsRefusedWithALogLine) {
+    auto nested = [](int depth) {
+        std::string open, close;
+        for (int i = 0; i < depth; ++i)
+            open += i % 2 ? "<b>" : "<font size='9'>";
+        for (int i = depth - 1; i >= 0; --i)
+            close += i % 2 ? "</b>" : "</font>";
+        return open + "x<br/>" + close;
+    };
+    RichText* deepest = RichText::createWithXML(nested(RichText::MAX_XML_DEPTH - 1));
+    ASSERT_NE(deepest, nullptr) << "a <br/> at the deepest level";
+    ASSERT_EQ(deepest->getElements().size(), 2u);
+    EXPECT_EQ(static_cast<RichElementText*>(deepest->getElements()[0])->getFlags(),
+              RichElementText::BOLD_FLAG);
+    EXPECT_FALSE(host.log().contains("deeper than"));
+
+    for (int depth : {RichText::MAX_XML_DEPTH, 50000}) {
+        SCOPED_TRACE(depth);
+        host.log().clear();
+        EXPECT_EQ(RichText::createWithXML(nested(depth)), nullptr);
+        EXPECT_TRUE(host.log().contains("RichText: the text nests tags deeper than 100 levels"));
+    }
+}
+
 TEST_F(RichTextTest, GlyphsAdvanceAlongOneLineThatTheContentFits) {
     RichText* richText = mono("aa aa");
     richText->formatText();

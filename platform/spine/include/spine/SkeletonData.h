@@ -84,6 +84,32 @@ private:
     std::unordered_map<std::string, std::vector<size_t>> _byName;
 };
 
+// Items in the order they were defined, found by name in constant time; of items that share
+// a name, the first is found. Names do not change once an item is added.
+template <class T> class spNamedList {
+public:
+    using const_iterator = typename std::vector<std::unique_ptr<T>>::const_iterator;
+
+    void add(std::unique_ptr<T> item) {
+        _byName.emplace(item->name, item.get());
+        _items.push_back(std::move(item));
+    }
+    const T* find(const std::string& name) const {
+        const auto found = _byName.find(name);
+        return found == _byName.end() ? nullptr : found->second;
+    }
+
+    size_t size() const { return _items.size(); }
+    bool empty() const { return _items.empty(); }
+    const std::unique_ptr<T>& operator[](size_t index) const { return _items[index]; }
+    const_iterator begin() const { return _items.begin(); }
+    const_iterator end() const { return _items.end(); }
+
+private:
+    std::vector<std::unique_ptr<T>> _items;
+    std::unordered_map<std::string, const T*> _byName;
+};
+
 struct spSkeletonData {
     spSkeletonData() = default;
     spSkeletonData(const spSkeletonData&) = delete;
@@ -96,13 +122,13 @@ struct spSkeletonData {
     const spAnimation* findAnimation(const std::string& name) const;
     const spIkConstraintData* findIkConstraint(const std::string& name) const;
 
-    std::vector<std::unique_ptr<spBoneData>> bones;
-    std::vector<std::unique_ptr<spSlotData>> slots;
-    std::vector<std::unique_ptr<spSkin>> skins;
+    spNamedList<spBoneData> bones;
+    spNamedList<spSlotData> slots;
+    spNamedList<spSkin> skins;
     const spSkin* defaultSkin = nullptr;
-    std::vector<std::unique_ptr<spEventData>> events;
-    std::vector<std::unique_ptr<spAnimation>> animations;
-    std::vector<std::unique_ptr<spIkConstraintData>> ikConstraints;
+    spNamedList<spEventData> events;
+    spNamedList<spAnimation> animations;
+    spNamedList<spIkConstraintData> ikConstraints;
     float width = 0;
     float height = 0;
 };

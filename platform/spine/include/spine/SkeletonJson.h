@@ -10,6 +10,17 @@
 
 struct spAtlas;
 
+// The most that a skeleton file may define; a file past a bound is refused. IK constraints are
+// fewer: each poses its bones' whole subtree again every frame.
+constexpr size_t kSpineMaxBones = 10000;
+constexpr size_t kSpineMaxSlots = 10000;
+constexpr size_t kSpineMaxIkConstraints = 256;
+// Skins, events and animations, each.
+constexpr size_t kSpineMaxNamedItems = 10000;
+// Values held by draw-order and deformation keys over the whole file: each such key stores a
+// whole draw order or a whole mesh's offsets.
+constexpr size_t kSpineMaxKeyedValues = size_t(1) << 24;
+
 // Null, with the reason in *error, when the data is not a valid skeleton. sourceName names the
 // data in log lines.
 std::unique_ptr<spSkeletonData> spSkeletonJson_readSkeletonData(const char* json, size_t length,

@@ -109,8 +109,9 @@ public:
     static RichText* create();
     // The usual tags: <font face size color>, <b>, <i>, <u>, <del>, <a href>, <small>, <big>,
     // <br/> and <img src width height>; colours as "#RRGGBB". Null when the text is not
-    // well-formed.
+    // well-formed or nests tags deeper than MAX_XML_DEPTH.
     static RichText* createWithXML(const std::string& xml);
+    static constexpr int MAX_XML_DEPTH = 100;
     ~RichText() override;
 
     void insertElement(RichElement* element, int index);
