@@ -34,7 +34,6 @@ protected:
             VIEW:setOnJSCallback(record("js"))
             function log() return table.concat(LOG, " ") end)");
     }
-    ~CustomViewLuaTest() override { lua("if VIEW then VIEW:release() end"); }
 
     // The scripts' reference goes with the test; a test that let it go sets VIEW to nil.
     ~CustomViewLuaTest() override { lua("if VIEW then VIEW:release() VIEW = nil end"); }
