@@ -11,7 +11,7 @@ template <class T> T* checkedSelf(const Call& call) {
     tolua_Error failure;
     if (!tolua_isusertype(call.state(), 1, call.boundClass().luaName(), 0, &failure))
         return nullptr;
-    return call.object<T>();
+    return static_cast<T*>(tolua_tousertype(call.state(), 1, nullptr));
 }
 
 inline Reply invalidSelf(const Call& call) {

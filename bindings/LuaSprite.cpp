@@ -44,8 +44,8 @@ int lua_mmorpg_LuaSprite_LuaSprite_CleanupLuaHandler(lua_State* L) {
 int lua_register_LuaSprite(lua_State* L) {
     registerClass<LuaSprite>(
         L, kLuaSprite, "cc.Sprite",
-        {{"new", lua_mmorpg_LuaSprite_LuaSprite_constructor},
-         {"create", lua_mmorpg_LuaSprite_LuaSprite_create},
+        {{"new", lua_mmorpg_LuaSprite_LuaSprite_constructor, MethodKind::Static},
+         {"create", lua_mmorpg_LuaSprite_LuaSprite_create, MethodKind::Static},
          {"RegisterLuaHandler", lua_mmorpg_LuaSprite_LuaSprite_RegisterLuaHandler},
          {"CleanupLuaHandler", lua_mmorpg_LuaSprite_LuaSprite_CleanupLuaHandler}});
     return 1;

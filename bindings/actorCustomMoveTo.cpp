@@ -42,8 +42,9 @@ int lua_mmorpg_actorCustomMoveTo_ActorMoveTo_create(lua_State* L) {
 } // namespace
 
 int lua_register_ActorMoveTo(lua_State* L) {
-    registerClass<ActorMoveTo>(L, kActorMoveTo, "cc.ActionInterval",
-                               {{"new", lua_mmorpg_actorCustomMoveTo_ActorMoveTo_constructor},
-                                {"create", lua_mmorpg_actorCustomMoveTo_ActorMoveTo_create}});
+    registerClass<ActorMoveTo>(
+        L, kActorMoveTo, "cc.ActionInterval",
+        {{"new", lua_mmorpg_actorCustomMoveTo_ActorMoveTo_constructor, MethodKind::Static},
+         {"create", lua_mmorpg_actorCustomMoveTo_ActorMoveTo_create, MethodKind::Static}});
     return 1;
 }

@@ -209,7 +209,7 @@ int lua_mmorpg_gameEnviroment_gameEnviroment_GetNetClient(lua_State* L) {
 int lua_register_gameEnviroment(lua_State* L) {
     registerClass<gameEnviroment>(
         L, kEnviroment, "",
-        {{"Inst", lua_mmorpg_gameEnviroment_gameEnviroment_Inst},
+        {{"Inst", lua_mmorpg_gameEnviroment_gameEnviroment_Inst, MethodKind::Static},
          {"SetVersionPHPUrl", lua_mmorpg_gameEnviroment_gameEnviroment_SetVersionPHPUrl},
          {"SetBulletinPHPUrl", lua_mmorpg_gameEnviroment_gameEnviroment_SetBulletinPHPUrl},
          {"SetPackageVer", lua_mmorpg_gameEnviroment_gameEnviroment_SetPackageVer},

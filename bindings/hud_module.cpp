@@ -1,7 +1,6 @@
 #include "lua_hud_module.h"
 
 #include "CCFontAtlas.h"
-#include "CCLuaStack.h"
 #include "CheckedSelf.h"
 #include "LabelBatchNode.h"
 #include "LabelBatchString.h"
@@ -16,44 +15,9 @@ namespace {
 const BoundClass kString = clientClass("hud_module", "LabelBatchString");
 const BoundClass kNode = clientClass("hud_module", "LabelBatchNode");
 
-// A string deleted natively leaves no handle in any Lua state that could reach it, or a new
-// string at the same address.
-void cutOffFromLua(lua_State* L, void* object, const char* luaType) {
-    const int top = lua_gettop(L);
-    luaL_getmetatable(L, luaType);
-    if (lua_istable(L, -1)) {
-        lua_pushstring(L, "tolua_ubox");
-        lua_rawget(L, -2);
-        if (!lua_istable(L, -1)) {
-            lua_pop(L, 1);
-            lua_pushstring(L, "tolua_ubox");
-            lua_rawget(L, LUA_REGISTRYINDEX);
-        }
-        if (lua_istable(L, -1)) {
-            const int ubox = lua_gettop(L);
-            lua_pushlightuserdata(L, object);
-            lua_rawget(L, ubox);
-            if (lua_isuserdata(L, -1)) {
-                *static_cast<void**>(lua_touserdata(L, -1)) = nullptr;
-                lua_pushlightuserdata(L, object);
-                lua_pushnil(L);
-                lua_rawset(L, ubox);
-            }
-        }
-    }
-    lua_settop(L, top);
-}
-
-void cutStringOff(LabelBatchString* string) {
-    for (cocos2d::LuaStack* stack : cocos2d::LuaStack::getLiveStacks())
-        cutOffFromLua(stack->getLuaState(), string, kString.luaName());
-}
-
 // A string argument: nil gives null; a string's handle that was cut off is refused.
 bool toString(lua_State* L, int index, LabelBatchString** out) {
-    if (!luaval_to_object<LabelBatchString>(L, index, kString.luaName(), out))
-        return false;
-    return *out != nullptr || lua_isnil(L, index);
+    return luaval_to_live_object(L, index, kString.luaName(), out);
 }
 
 int lua_mmorpg_hud_module_LabelBatchString_constructor(lua_State* L) {
@@ -298,10 +262,13 @@ int lua_mmorpg_hud_module_LabelBatchNode_create(lua_State* L) {
 } // namespace
 
 int lua_register_LabelBatchString(lua_State* L) {
-    LabelBatchString::setDestroyHook(cutStringOff);
+    // A string deleted natively leaves no handle in any Lua state that could reach it, or a new
+    // string at the same address.
+    LabelBatchString::setDestroyHook(
+        [](LabelBatchString* string) { cutOffFromLua(string, kString.luaName()); });
     registerClass<LabelBatchString>(
         L, kString, "",
-        {{"new", lua_mmorpg_hud_module_LabelBatchString_constructor},
+        {{"new", lua_mmorpg_hud_module_LabelBatchString_constructor, MethodKind::Static},
          {"setColor", lua_mmorpg_hud_module_LabelBatchString_setColor},
          {"getColor", lua_mmorpg_hud_module_LabelBatchString_getColor},
          {"getString", lua_mmorpg_hud_module_LabelBatchString_getString},
@@ -330,6 +297,6 @@ int lua_register_LabelBatchNode(lua_State* L) {
          {"getFontAltas", lua_mmorpg_hud_module_LabelBatchNode_getFontAltas},
          {"createLabelString", lua_mmorpg_hud_module_LabelBatchNode_createLabelString},
          {"addLabelString", lua_mmorpg_hud_module_LabelBatchNode_addLabelString},
-         {"create", lua_mmorpg_hud_module_LabelBatchNode_create}});
+         {"create", lua_mmorpg_hud_module_LabelBatchNode_create, MethodKind::Static}});
     return 1;
 }

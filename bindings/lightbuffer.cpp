@@ -146,19 +146,20 @@ void lua_push_LightBuffer(lua_State* L, LightBuffer* reader) {
 }
 
 int lua_register_LightBuffer(lua_State* L) {
-    registerClass<LightBuffer>(L, kLightBuffer, "",
-                               {{"GetIndex", lua_mmorpg_lightbuffer_LightBuffer_GetIndex},
-                                {"GetSize", lua_mmorpg_lightbuffer_LightBuffer_GetSize},
-                                {"ReadByte", lua_mmorpg_lightbuffer_LightBuffer_ReadByte},
-                                {"ReadBool", lua_mmorpg_lightbuffer_LightBuffer_ReadBool},
-                                {"ReadShort", lua_mmorpg_lightbuffer_LightBuffer_ReadShort},
-                                {"ReadUShort", lua_mmorpg_lightbuffer_LightBuffer_ReadUShort},
-                                {"ReadInt", lua_mmorpg_lightbuffer_LightBuffer_ReadInt},
-                                {"ReadUInt", lua_mmorpg_lightbuffer_LightBuffer_ReadUInt},
-                                {"ReadFloat", lua_mmorpg_lightbuffer_LightBuffer_ReadFloat},
-                                {"ReadDouble", lua_mmorpg_lightbuffer_LightBuffer_ReadDouble},
-                                {"ReadString", lua_mmorpg_lightbuffer_LightBuffer_ReadString},
-                                {"ReadMultiByte", lua_mmorpg_lightbuffer_LightBuffer_ReadMultiByte},
-                                {"create", lua_mmorpg_lightbuffer_LightBuffer_create}});
+    registerClass<LightBuffer>(
+        L, kLightBuffer, "",
+        {{"GetIndex", lua_mmorpg_lightbuffer_LightBuffer_GetIndex},
+         {"GetSize", lua_mmorpg_lightbuffer_LightBuffer_GetSize},
+         {"ReadByte", lua_mmorpg_lightbuffer_LightBuffer_ReadByte},
+         {"ReadBool", lua_mmorpg_lightbuffer_LightBuffer_ReadBool},
+         {"ReadShort", lua_mmorpg_lightbuffer_LightBuffer_ReadShort},
+         {"ReadUShort", lua_mmorpg_lightbuffer_LightBuffer_ReadUShort},
+         {"ReadInt", lua_mmorpg_lightbuffer_LightBuffer_ReadInt},
+         {"ReadUInt", lua_mmorpg_lightbuffer_LightBuffer_ReadUInt},
+         {"ReadFloat", lua_mmorpg_lightbuffer_LightBuffer_ReadFloat},
+         {"ReadDouble", lua_mmorpg_lightbuffer_LightBuffer_ReadDouble},
+         {"ReadString", lua_mmorpg_lightbuffer_LightBuffer_ReadString},
+         {"ReadMultiByte", lua_mmorpg_lightbuffer_LightBuffer_ReadMultiByte},
+         {"create", lua_mmorpg_lightbuffer_LightBuffer_create, MethodKind::Static}});
     return 1;
 }

@@ -80,6 +80,6 @@ int lua_register_NativeBridgeCtl(lua_State* L) {
          {"sendMessage2Native", lua_mmorpg_native_bridge_ctl_NativeBridgeCtl_sendMessage2Native},
          {"addNativeSelector", lua_mmorpg_native_bridge_ctl_NativeBridgeCtl_addNativeSelector},
          {"printSelectorList", lua_mmorpg_native_bridge_ctl_NativeBridgeCtl_printSelectorList},
-         {"Inst", lua_mmorpg_native_bridge_ctl_NativeBridgeCtl_Inst}});
+         {"Inst", lua_mmorpg_native_bridge_ctl_NativeBridgeCtl_Inst, MethodKind::Static}});
     return 1;
 }

@@ -205,7 +205,10 @@ int lua_mmorpg_netmessage_netClient_free(lua_State* L) {
         // Named after the destructor it stands for.
         if (call.count() != 0)
             return call.wrongCountNaming("netClient:~netClient", 0);
-        netClient::Free(call.object<netClient>());
+        netClient* client = call.object<netClient>();
+        // Its handles reach nothing from now on, even while a Tick of its own still runs.
+        cutOffFromLua(client, kNetClient.luaName());
+        netClient::Free(client);
         return call.returnSelf();
     });
 }
@@ -244,9 +247,13 @@ int lua_mmorpg_netmessage_netClient_Tick(lua_State* L) {
         if (call.count() != 0)
             return call.wrongCount(0);
         netClient* client = call.object<netClient>();
+        // Handlers that run empty this call's stack, and one may free the client: its handle is
+        // kept aside and returned as it is then.
+        lua_pushvalue(L, 1);
+        const int self = luaL_ref(L, LUA_REGISTRYINDEX);
         client->Tick();
-        // Handlers that ran have emptied this call's stack: push the object again.
-        tolua_pushusertype(L, client, kNetClient.luaName());
+        lua_rawgeti(L, LUA_REGISTRYINDEX, self);
+        luaL_unref(L, LUA_REGISTRYINDEX, self);
         return call.returnValues(1);
     });
 }
@@ -323,7 +330,7 @@ int lua_mmorpg_netmessage_netClient_CleanAllMessageHandler(lua_State* L) {
 int lua_register_netMessage(lua_State* L) {
     registerClass<netMessage>(
         L, kNetMessage, "",
-        {{"new", lua_mmorpg_netmessage_netMessage_constructor},
+        {{"new", lua_mmorpg_netmessage_netMessage_constructor, MethodKind::Static},
          {"SetHeaderRecog", lua_mmorpg_netmessage_netMessage_SetHeaderRecog},
          {"SetHeaderMsgId", lua_mmorpg_netmessage_netMessage_SetHeaderMsgId},
          {"SetHeaderParam1", lua_mmorpg_netmessage_netMessage_SetHeaderParam1},
@@ -343,7 +350,7 @@ int lua_register_netMessage(lua_State* L) {
 int lua_register_netClient(lua_State* L) {
     registerClass<netClient>(
         L, kNetClient, "",
-        {{"new", lua_mmorpg_netmessage_netClient_constructor},
+        {{"new", lua_mmorpg_netmessage_netClient_constructor, MethodKind::Static},
          {"free", lua_mmorpg_netmessage_netClient_free},
          {"Connect", lua_mmorpg_netmessage_netClient_Connect},
          {"Disconnect", lua_mmorpg_netmessage_netClient_Disconnect},

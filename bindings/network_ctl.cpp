@@ -100,7 +100,7 @@ int lua_mmorpg_network_ctl_LuaNetworkController_SendMsg(lua_State* L) {
 int lua_register_LuaNetworkController(lua_State* L) {
     registerClass<LuaNetworkController>(
         L, kController, "netMessageHandler",
-        {{"Inst", lua_mmorpg_network_ctl_LuaNetworkController_Inst},
+        {{"Inst", lua_mmorpg_network_ctl_LuaNetworkController_Inst, MethodKind::Static},
          {"SetNetClientPtr", lua_mmorpg_network_ctl_LuaNetworkController_SetNetClientPtr},
          {"RegisterLuaHandler", lua_mmorpg_network_ctl_LuaNetworkController_RegisterLuaHandler},
          {"IsRegisterLuaHandler", lua_mmorpg_network_ctl_LuaNetworkController_IsRegisterLuaHandler},

@@ -411,11 +411,14 @@ int lua_mmorpg_scene_module_mapData2DTile_Destroy(lua_State* L) {
         if (call.count() != 1)
             return call.wrongStaticCount(1);
         mapData2D* map = nullptr;
-        if (!luaval_to_object<mapData2D>(L, 2, kMapData2DTile.luaName(), &map))
+        if (!luaval_to_live_object<mapData2D>(L, 2, kMapData2DTile.luaName(), &map))
             return call.invalidArguments();
-        // A map that an asynchronous search still reads goes once the search is done.
-        if (map != nullptr)
+        // A map that an asynchronous search still reads goes once the search is done; the
+        // scripts' handles reach nothing from now on.
+        if (map != nullptr) {
+            cutOffFromLua(map, kMapData2DTile.luaName());
             aiManager::Inst()->DestroyMapData(map);
+        }
         return call.returnBoolean(map != nullptr);
     });
 }
@@ -585,11 +588,11 @@ int register_all_mmorpg_scene_module(lua_State* L) {
          {"GetMapWidthInPixel", lua_mmorpg_scene_module_sceneManager_GetMapWidthInPixel},
          {"GetMapData2DPtr", lua_mmorpg_scene_module_sceneManager_GetMapData2DPtr},
          {"LoadLDMap", lua_mmorpg_scene_module_sceneManager_LoadLDMap},
-         {"Inst", lua_mmorpg_scene_module_sceneManager_Inst},
+         {"Inst", lua_mmorpg_scene_module_sceneManager_Inst, MethodKind::Static},
          {"SetViewCenterOffset", lua_mmorpg_scene_module_sceneManager_SetViewCenterOffset}});
     registerClass<aiManager>(L, kAiManager, "",
-                             {{"Inst", lua_mmorpg_scene_module_aiManager_Inst},
-                              {"Tick", lua_mmorpg_scene_module_aiManager_Tick},
+                             {{"Inst", lua_mmorpg_scene_module_aiManager_Inst, MethodKind::Static},
+                              {"Tick", lua_mmorpg_scene_module_aiManager_Tick, MethodKind::Static},
                               {"FindPath", lua_mmorpg_scene_module_aiManager_FindPath},
                               {"FindPathAsync", lua_mmorpg_scene_module_aiManager_FindPathAsync},
                               {"GetPathFind", lua_mmorpg_scene_module_aiManager_GetPathFind}});
@@ -603,16 +606,18 @@ int register_all_mmorpg_scene_module(lua_State* L) {
         L, kMapData2DRectGrid, "mapData2D",
         {{"setObstacle", lua_mmorpg_scene_module_mapData2DRectGrid_setObstacle},
          {"setCover", lua_mmorpg_scene_module_mapData2DRectGrid_setCover},
-         {"getUnitMapDataWidth", lua_mmorpg_scene_module_mapData2DRectGrid_getUnitMapDataWidth},
-         {"getUnitMapDataHeight", lua_mmorpg_scene_module_mapData2DRectGrid_getUnitMapDataHeight}});
+         {"getUnitMapDataWidth", lua_mmorpg_scene_module_mapData2DRectGrid_getUnitMapDataWidth,
+          MethodKind::Static},
+         {"getUnitMapDataHeight", lua_mmorpg_scene_module_mapData2DRectGrid_getUnitMapDataHeight,
+          MethodKind::Static}});
     registerClass<pathFind>(L, kPathFind, "",
                             {{"FindPath", lua_mmorpg_scene_module_pathFind_FindPath},
                              {"GetPathLength", lua_mmorpg_scene_module_pathFind_GetPathLength},
                              {"GetPathPoints", lua_mmorpg_scene_module_pathFind_GetPathPoints}});
     registerClass<mapData2DTile>(
         L, kMapData2DTile, "mapData2D",
-        {{"Create", lua_mmorpg_scene_module_mapData2DTile_Create},
-         {"Destroy", lua_mmorpg_scene_module_mapData2DTile_Destroy},
+        {{"Create", lua_mmorpg_scene_module_mapData2DTile_Create, MethodKind::Static},
+         {"Destroy", lua_mmorpg_scene_module_mapData2DTile_Destroy, MethodKind::Static},
          {"LoadData", lua_mmorpg_scene_module_mapData2DTile_LoadData},
          {"getVersion", lua_mmorpg_scene_module_mapData2DTile_getVersion},
          {"GetTileInfo", lua_mmorpg_scene_module_mapData2DTile_GetTileInfo},

@@ -610,10 +610,11 @@ int lua_register_mmorpg_tile_scene_manager_tileSceneManager(lua_State* L) {
          {"UnloadAllTile", lua_mmorpg_tile_scene_manager_tileSceneManager_UnloadAllTile},
          {"closeDoor", lua_mmorpg_tile_scene_manager_tileSceneManager_closeDoor},
          {"LoadTilesInRect", lua_mmorpg_tile_scene_manager_tileSceneManager_LoadTilesInRect},
-         {"GenTileIdx", lua_mmorpg_tile_scene_manager_tileSceneManager_GenTileIdx},
+         {"GenTileIdx", lua_mmorpg_tile_scene_manager_tileSceneManager_GenTileIdx,
+          MethodKind::Static},
          {"SetRootNode", lua_mmorpg_tile_scene_manager_tileSceneManager_SetRootNode},
          {"SetAtlasSplit", lua_mmorpg_tile_scene_manager_tileSceneManager_SetAtlasSplit},
          {"GetMapData2DPtr", lua_mmorpg_tile_scene_manager_tileSceneManager_GetMapData2DPtr},
-         {"Inst", lua_mmorpg_tile_scene_manager_tileSceneManager_Inst}});
+         {"Inst", lua_mmorpg_tile_scene_manager_tileSceneManager_Inst, MethodKind::Static}});
     return 1;
 }

@@ -24,8 +24,7 @@ template <size_t N> bool toIntsAndColor(lua_State* L, int (&values)[N], Color4B*
 }
 
 // A painting method: N integers and a colour, self back.
-template <size_t N, class Paint>
-int paint(lua_State* L, const char* bindingName, Paint paintWith) {
+template <size_t N, class Paint> int paint(lua_State* L, const char* bindingName, Paint paintWith) {
     return bindMethod<CustomTexture2D>(L, kTexture, bindingName,
                                        [L, paintWith](Call& call, CustomTexture2D* texture) {
                                            if (call.count() != static_cast<int>(N) + 1)
@@ -134,7 +133,7 @@ int lua_register_CustomTexture2D(lua_State* L) {
          {"ResetData", lua_mmorpg_tools_ui_CustomTexture2D_ResetData},
          {"UpdateTexture", lua_mmorpg_tools_ui_CustomTexture2D_UpdateTexture},
          {"SetData", lua_mmorpg_tools_ui_CustomTexture2D_SetData},
-         {"create", lua_mmorpg_tools_ui_CustomTexture2D_create}});
+         {"create", lua_mmorpg_tools_ui_CustomTexture2D_create, MethodKind::Static}});
     return 1;
 }
 
@@ -143,6 +142,6 @@ int lua_register_UnderLineComponent(lua_State* L) {
         L, kUnderLine, "cc.DrawNode",
         {{"init", lua_mmorpg_tools_ui_UnderLineComponent_init},
          {"attachToNode", lua_mmorpg_tools_ui_UnderLineComponent_attachToNode},
-         {"create", lua_mmorpg_tools_ui_UnderLineComponent_create}});
+         {"create", lua_mmorpg_tools_ui_UnderLineComponent_create, MethodKind::Static}});
     return 1;
 }

@@ -100,16 +100,6 @@ std::string textAt(lua_State* L, int index) {
     return text.c_str();
 }
 
-// No collector may destroy the object after this.
-void forgetCollected(lua_State* L, void* object) {
-    lua_pushstring(L, "tolua_gc");
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    lua_pushlightuserdata(L, object);
-    lua_pushnil(L);
-    lua_rawset(L, -3);
-    lua_pop(L, 1);
-}
-
 Reply setText(Call& call, void (httpDownloader::*setter)(const std::string&)) {
     if (call.count() != 1)
         return call.wrongCount(1);
@@ -280,10 +270,11 @@ int lua_mmorpg_update_ctl_httpDownloader_Destroy(lua_State* L) {
         if (call.count() != 1)
             return call.wrongStaticCount(1);
         httpDownloader* downloader = nullptr;
-        if (!luaval_to_object(L, 2, kDownloader.luaName(), &downloader))
+        if (!luaval_to_live_object(L, 2, kDownloader.luaName(), &downloader))
             return call.invalidArguments();
+        // Its handles reach nothing any more, and no collector destroys it again.
         if (downloader != nullptr)
-            forgetCollected(L, downloader);
+            cutOffFromLua(downloader, kDownloader.luaName());
         return call.returnBoolean(httpDownloader::Destroy(downloader));
     });
 }
@@ -293,7 +284,7 @@ int lua_mmorpg_update_ctl_httpDownloader_Destroy(lua_State* L) {
 int lua_register_httpDownloader(lua_State* L) {
     registerClass<httpDownloader>(
         L, kDownloader, "",
-        {{"new", lua_mmorpg_update_ctl_httpDownloader_constructor},
+        {{"new", lua_mmorpg_update_ctl_httpDownloader_constructor, MethodKind::Static},
          {"SetDownloadDir", lua_mmorpg_update_ctl_httpDownloader_SetDownloadDir},
          {"GetLastCurlCode", lua_mmorpg_update_ctl_httpDownloader_GetLastCurlCode},
          {"EnableDownload", lua_mmorpg_update_ctl_httpDownloader_EnableDownload},
@@ -309,8 +300,8 @@ int lua_register_httpDownloader(lua_State* L) {
          {"SetSpeedLimit", lua_mmorpg_update_ctl_httpDownloader_SetSpeedLimit},
          {"reset", lua_mmorpg_update_ctl_httpDownloader_reset},
          {"SetResourceVer", lua_mmorpg_update_ctl_httpDownloader_SetResourceVer},
-         {"Inst", lua_mmorpg_update_ctl_httpDownloader_Inst},
-         {"Destroy", lua_mmorpg_update_ctl_httpDownloader_Destroy}},
+         {"Inst", lua_mmorpg_update_ctl_httpDownloader_Inst, MethodKind::Static},
+         {"Destroy", lua_mmorpg_update_ctl_httpDownloader_Destroy, MethodKind::Static}},
         collect<httpDownloader>);
     return 1;
 }

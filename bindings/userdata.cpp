@@ -174,9 +174,9 @@ int lua_mmorpg_userdata_UserData_getBoolForKey(lua_State* L) {
 int lua_register_UserData(lua_State* L) {
     registerClass<UserData>(
         L, kUserData, "cc.Ref",
-        {{"new", lua_mmorpg_userdata_UserData_constructor},
-         {"setVersionPath", lua_mmorpg_userdata_UserData_setVersionPath},
-         {"Cleanup", lua_mmorpg_userdata_UserData_Cleanup},
+        {{"new", lua_mmorpg_userdata_UserData_constructor, MethodKind::Static},
+         {"setVersionPath", lua_mmorpg_userdata_UserData_setVersionPath, MethodKind::Static},
+         {"Cleanup", lua_mmorpg_userdata_UserData_Cleanup, MethodKind::Static},
          {"readFileDataToMap", lua_mmorpg_userdata_UserData_readFileDataToMap},
          {"writeMapDataToFile", lua_mmorpg_userdata_UserData_writeMapDataToFile},
          {"setStringForKey", lua_mmorpg_userdata_UserData_setStringForKey},

@@ -49,6 +49,6 @@ int lua_register_Win32BridgeCtl(lua_State* L) {
         L, kBridge, "",
         {{"copyToClipboard", lua_mmorpg_win32_bridge_ctl_Win32BridgeCtl_copyToClipboard},
          {"getTextFromClipboard", lua_mmorpg_win32_bridge_ctl_Win32BridgeCtl_getTextFromClipboard},
-         {"Inst", lua_mmorpg_win32_bridge_ctl_Win32BridgeCtl_Inst}});
+         {"Inst", lua_mmorpg_win32_bridge_ctl_Win32BridgeCtl_Inst, MethodKind::Static}});
     return 1;
 }

@@ -100,13 +100,25 @@ void httpDownloader::reset() {
 
 int httpDownloader::AsyncDownloadEx(const std::string& relativePath, const Completion& completion,
                                     uint16_t tag) {
+    return startRelative(relativePath, completion, tag, false);
+}
+
+int httpDownloader::AsyncDownloadFresh(const std::string& relativePath,
+                                       const Completion& completion, uint16_t tag) {
+    return startRelative(relativePath, completion, tag, true);
+}
+
+int httpDownloader::startRelative(const std::string& relativePath, const Completion& completion,
+                                  uint16_t tag, bool evenIfFound) {
     if (leavesFolder(_downloadDir, relativePath))
         return -1;
     const std::string url = _rootUrl + relativePath;
     const std::string localPath = _downloadDir + relativePath;
     if (!fitsRecord(url, localPath))
         return -1;
-    switch (PrepareDownloadPath(relativePath)) {
+    const int prepared =
+        evenIfFound ? makeDownloadFolders(relativePath) : PrepareDownloadPath(relativePath);
+    switch (prepared) {
     case -1:
         return -1;
     case 1:
@@ -135,6 +147,12 @@ int httpDownloader::PrepareDownloadPath(const std::string& relativePath) {
         return -1;
     if (cocos2d::FileUtils::getInstance()->isFileExist(relativePath))
         return 1;
+    return makeDownloadFolders(relativePath);
+}
+
+int httpDownloader::makeDownloadFolders(const std::string& relativePath) {
+    if (relativePath.size() > kMaxWorkingPath)
+        return -1;
     const std::vector<std::string> components = pathComponents(relativePath);
     if (components.empty())
         return -1;
@@ -202,6 +220,9 @@ void httpDownloader::onTaskEnded(const std::string& identifier, bool succeeded) 
     // Removed first, so that a request made by the completion for the same path keeps its own.
     Completion completion = std::move(found->second.completion);
     _records.erase(found);
+    // A file just written may shadow one that the file layer has already resolved elsewhere.
+    if (succeeded)
+        cocos2d::FileUtils::getInstance()->purgeCachedEntries();
     // The completion may destroy this object: nothing is touched after it.
     if (completion)
         completion(succeeded);

@@ -57,6 +57,10 @@ public:
     // -1: refused (no component, a path that leaves the download folder, or beyond the limits).
     int AsyncDownloadEx(const std::string& relativePath, const Completion& completion,
                         uint16_t tag);
+    // The same, but fetched even when the file layer finds a file of that path: for a copy in
+    // the download folder that shadows a broken one found elsewhere (1 started, -1 refused).
+    int AsyncDownloadFresh(const std::string& relativePath, const Completion& completion,
+                           uint16_t tag);
     // A full URL into a local path of the caller's, even when the file exists: 1 started,
     // -2 empty URL or local path, -1 refused.
     int AsyncDownloadEasy(const std::string& url, const std::string& localPath,
@@ -98,6 +102,11 @@ public:
     const std::map<std::string, TaskRecord>& GetTaskRecords() const { return _records; }
 
 private:
+    int startRelative(const std::string& relativePath, const Completion& completion, uint16_t tag,
+                      bool evenIfFound);
+    // 2: the path's folders now exist under the download folder; -1: no component, or beyond
+    // the limits.
+    int makeDownloadFolders(const std::string& relativePath);
     void onProgress(int64_t bytesReceived, int64_t totalReceived, int64_t totalExpected);
     void onTaskEnded(const std::string& identifier, bool succeeded);
 

@@ -195,9 +195,9 @@ int register_cocos2dx_additions(lua_State* L) {
     tolua_module(L, "cc", 0);
     tolua_beginmodule(L, "cc");
     registerClass<ActionShake>(L, kActionShake, "cc.ActionInterval",
-                               {{"new", lua_cocos2dx_ActionShake_constructor},
+                               {{"new", lua_cocos2dx_ActionShake_constructor, MethodKind::Static},
                                 {"initWithDuration", lua_cocos2dx_ActionShake_initWithDuration},
-                                {"create", lua_cocos2dx_ActionShake_create}});
+                                {"create", lua_cocos2dx_ActionShake_create, MethodKind::Static}});
     tolua_endmodule(L);
     tolua_endmodule(L);
     addMethods(L, kRef.luaName(), {{"autorelease", lua_cocos2dx_Ref_autorelease}});

@@ -139,8 +139,8 @@ int lua_cocos2dx_extension_AssetsManagerEx_setInterruptFlag(lua_State* L) {
 int register_assets_manager_ex_additions(lua_State* L) {
     addMethods(
         L, kAssetsManagerEx.luaName(),
-        {{"new", lua_cocos2dx_extension_AssetsManagerEx_constructor},
-         {"create", lua_cocos2dx_extension_AssetsManagerEx_create},
+        {{"new", lua_cocos2dx_extension_AssetsManagerEx_constructor, MethodKind::Static},
+         {"create", lua_cocos2dx_extension_AssetsManagerEx_create, MethodKind::Static},
          {"startUpdateManually", lua_cocos2dx_extension_AssetsManagerEx_startUpdateManually},
          {"setManualUpdate", lua_cocos2dx_extension_AssetsManagerEx_setManualUpdate},
          {"getTotalDiffFileSize", lua_cocos2dx_extension_AssetsManagerEx_getTotalDiffFileSize},

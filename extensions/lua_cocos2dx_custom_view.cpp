@@ -234,7 +234,7 @@ int register_custom_view(lua_State* L) {
     tolua_beginmodule(L, "ccexp");
     registerClass<WebView>(
         L, kCustomView, "ccui.Widget",
-        {{"new", lua_cocos2dx_experimental_constructor},
+        {{"new", lua_cocos2dx_experimental_constructor, MethodKind::Static},
          {"canGoBack", lua_cocos2dx_experimental_canGoBack},
          {"loadHTMLString", lua_cocos2dx_experimental_loadHTMLString},
          {"goForward", lua_cocos2dx_experimental_goForward},
@@ -249,7 +249,7 @@ int register_custom_view(lua_State* L) {
          {"stopLoading", lua_cocos2dx_experimental_stopLoading},
          {"reload", lua_cocos2dx_experimental_reload},
          {"setJavascriptInterfaceScheme", lua_cocos2dx_experimental_setJavascriptInterfaceScheme},
-         {"create", lua_cocos2dx_experimental_create}});
+         {"create", lua_cocos2dx_experimental_create, MethodKind::Static}});
     tolua_endmodule(L);
     addMethods(L, kCustomView.luaName(),
                {{"setOnShouldStartLoading", lua_cocos2dx_experimental_setOnShouldStartLoading},

@@ -2,6 +2,7 @@
 
 #include "CCConsole.h"
 #include "CCLuaEngine.h"
+#include "LuaBinding.h"
 #include "spine/SkeletonAnimation.h"
 #include "tolua_fix.h"
 
@@ -337,11 +338,10 @@ int setCompleteListener(lua_State* L) {
 }
 
 void registerClass(lua_State* L, const char* name, const char* type, const char* base,
-                   std::initializer_list<luaL_Reg> methods) {
+                   std::initializer_list<luabinding::Method> methods) {
     tolua_cclass(L, name, type, base, nullptr);
     tolua_beginmodule(L, name);
-    for (const luaL_Reg& method : methods)
-        tolua_function(L, method.name, method.func);
+    luabinding::putMethods(L, type, methods);
     tolua_endmodule(L);
 }
 
@@ -376,7 +376,7 @@ int tolua_spine_open(lua_State* L) {
                   });
     registerClass(L, "SkeletonAnimation", kAnimation, kRenderer,
                   {
-                      {"createWithFile", createWithFile},
+                      {"createWithFile", createWithFile, luabinding::MethodKind::Static},
                       {"setAnimation", setAnimation},
                       {"addAnimation", addAnimation},
                       {"setStartListener", setStartListener},

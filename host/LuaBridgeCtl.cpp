@@ -105,7 +105,7 @@ int lua_LuaBridgeCtl_GetModulesSwitch(lua_State* L) {
 int lua_register_LuaBridgeCtl(lua_State* L) {
     registerClass<LuaBridgeCtl>(L, kBridgeCtl, "",
                                 {{"CreateNewState", lua_LuaBridgeCtl_CreateNewState},
-                                 {"Inst", lua_LuaBridgeCtl_Inst},
+                                 {"Inst", lua_LuaBridgeCtl_Inst, MethodKind::Static},
                                  {"IsInit3rdparty", lua_LuaBridgeCtl_IsInit3rdparty},
                                  {"Set3rdpartyInited", lua_LuaBridgeCtl_Set3rdpartyInited},
                                  {"SetModulesSwitch", lua_LuaBridgeCtl_SetModulesSwitch},

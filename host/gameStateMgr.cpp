@@ -47,6 +47,6 @@ int lua_gameStateMgr_Inst(lua_State* L) {
 int lua_register_gameStateMgr(lua_State* L) {
     registerClass<gameStateMgr>(L, kStateMgr, "",
                                 {{"RegisterLuaHandler", lua_gameStateMgr_RegisterLuaHandler},
-                                 {"Inst", lua_gameStateMgr_Inst}});
+                                 {"Inst", lua_gameStateMgr_Inst, MethodKind::Static}});
     return 1;
 }

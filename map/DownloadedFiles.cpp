@@ -23,10 +23,12 @@ bool insideFolder(const std::string& path, const std::string& folder) {
 
 } // namespace
 
-bool removeDownloadedFile(const std::string& filename) {
+FileRemoval removeDownloadedFile(const std::string& filename) {
     cocos2d::FileUtils* files = cocos2d::FileUtils::getInstance();
     const std::string fullPath = files->fullPathForFilename(filename);
-    if (fullPath.empty() || !insideFolder(fullPath, files->getWritablePath()))
-        return false;
-    return files->removeFile(fullPath);
+    if (fullPath.empty())
+        return FileRemoval::kNotFound;
+    if (!insideFolder(fullPath, files->getWritablePath()))
+        return FileRemoval::kShipped;
+    return files->removeFile(fullPath) ? FileRemoval::kRemoved : FileRemoval::kNotFound;
 }

@@ -276,8 +276,11 @@ void sceneManager::startNextDownload() {
     };
     guard.reset();
     // A refused request drops the completion uncalled: the guard reports its failure.
-    httpDownloader::Inst()->AsyncDownloadEx(chunkFileName(_chunkFolder, ticket.index), completion,
-                                            0);
+    const std::string file = chunkFileName(_chunkFolder, ticket.index);
+    if (next->fresh)
+        httpDownloader::Inst()->AsyncDownloadFresh(file, completion, 0);
+    else
+        httpDownloader::Inst()->AsyncDownloadEx(file, completion, 0);
 }
 
 void sceneManager::onChunkDownloaded(const Ticket& ticket, bool succeeded) {
@@ -316,10 +319,17 @@ void sceneManager::onTextureLoaded(const Ticket& ticket, Texture2D* texture) {
     auto entry = std::find_if(_queued.begin(), _queued.end(), [&](const ChunkEntry& queued) {
         return chunkKey(queued.column, queued.row) == ticket.key;
     });
-    if (texture != nullptr)
+    if (texture != nullptr) {
         placeChunk(*entry, texture);
-    else
-        removeDownloadedFile(chunkFileName(_chunkFolder, ticket.index));
+    } else if (removeDownloadedFile(chunkFileName(_chunkFolder, ticket.index)) ==
+                   FileRemoval::kShipped &&
+               !entry->fresh) {
+        // A broken chunk shipped with the game: fetched once more, into the download folder.
+        entry->fresh = true;
+        entry->requested = 0;
+        startNextDownload();
+        return;
+    }
     // A chunk that failed stays without a sprite until it leaves the view.
     _shown.push_back(*entry);
     _queued.erase(entry);

@@ -30,6 +30,9 @@ public:
         cocos2d::Sprite* sprite;
         // 0 while queued, 1 once its download has started.
         int32_t requested;
+        // Fetched even though the file layer finds it: what it finds is a broken chunk shipped
+        // with the game, which the download folder's copy is to shadow.
+        bool fresh = false;
     };
 
     // A chunk download whose completion has not come for this long counts as failed: a

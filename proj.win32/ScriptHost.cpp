@@ -1,7 +1,11 @@
 #include "ScriptHost.h"
 
 #include "BuildSettings.h"
+#include "CCApplication.h"
+#include "CCConsole.h"
+#include "CCDirector.h"
 #include "CCFileUtils.h"
+#include "CCGLView.h"
 #include "CCLuaEngine.h"
 #include "GlobalFunctions.h"
 #include "LuaBindingSupport.h"
@@ -88,6 +92,49 @@ void registerModules(lua_State* L) {
     }
 }
 
+// A user who started the client in the wrong folder sees where the main script belongs.
+void logMissingMainScript() {
+    const cocos2d::FileUtils* files = cocos2d::FileUtils::getInstance();
+    std::string folders;
+    for (const std::string& searchPath : files->getSearchPaths())
+        folders += (folders.empty() ? "" : " and ") + files->resolveSearchPath(searchPath);
+    cocos2d::log("Main script not found: looked for %s (then .luac, then no extension) in %s "
+                 "(resource root %s)",
+                 kMainScript, folders.c_str(), files->getDefaultResourceRootPath().c_str());
+}
+
+bool hasWindow() {
+    auto* view =
+        dynamic_cast<cocos2d::GLViewImpl*>(cocos2d::Director::getInstance()->getOpenGLView());
+    return view != nullptr && !view->isHeadless();
+}
+
+const char* failureText(cocos2d::LuaStack::ScriptOutcome outcome) {
+    switch (outcome) {
+    case cocos2d::LuaStack::ScriptOutcome::MISSING:
+        return "is missing";
+    case cocos2d::LuaStack::ScriptOutcome::NOT_LOADED:
+        return "did not load";
+    default:
+        return "raised an error";
+    }
+}
+
+// With a window the user reads the log and closes it; without one nothing else would ever end
+// the client, so a main script that cannot run ends it with exit status 1.
+void runMainScript(cocos2d::LuaEngine* engine) {
+    const cocos2d::LuaStack::ScriptOutcome outcome = engine->runScriptFile(kMainScript);
+    if (outcome == cocos2d::LuaStack::ScriptOutcome::RAN)
+        return;
+    if (outcome == cocos2d::LuaStack::ScriptOutcome::MISSING)
+        logMissingMainScript();
+    if (hasWindow())
+        return;
+    cocos2d::log("%s %s and there is no window to close: the client ends with exit status 1",
+                 kMainScript, failureText(outcome));
+    cocos2d::Application::getInstance()->endWithStatus(1);
+}
+
 } // namespace
 
 void InitScriptHost() {
@@ -115,5 +162,5 @@ void StartScripts() {
     Win32BridgeCtl::Inst()->Init();
 
     registerModules(engine->getLuaStack()->getLuaState());
-    engine->executeScriptFile(kMainScript);
+    runMainScript(engine);
 }

@@ -40,11 +40,11 @@ void tileSceneLoader::loadAtlas(AtlasRecord* record) {
     // Each file is fetched at most once in the life of a record.
     if (!hasSheet && !record->plistRequested) {
         record->plistRequested = true;
-        queueDownload(sheet, record->name, DownloadDesc::kAtlasSheet);
+        queueDownload(sheet, record->name, DownloadDesc::kAtlasSheet, false);
     }
     if (!hasTexture && !record->pngRequested) {
         record->pngRequested = true;
-        queueDownload(texture, record->name, DownloadDesc::kAtlasTexture);
+        queueDownload(texture, record->name, DownloadDesc::kAtlasTexture, false);
     }
     if (hasSheet && hasTexture) {
         record->state = AtlasRecord::kLoading;
@@ -70,14 +70,13 @@ void tileSceneLoader::onAtlasLoaded(const std::string& name, cocos2d::Texture2D*
     AtlasRecord* record = it->second.get();
     if (record->loadsUnderWay > 0)
         --record->loadsUnderWay;
-    // A bad file is removed, so that the next load finds it missing and fetches it again.
     if (texture == nullptr) {
         record->state = AtlasRecord::kFailed;
-        removeLocalFile(textureOf(name));
+        dropBrokenFile(*record, textureOf(name), record->pngRequested, DownloadDesc::kAtlasTexture);
     }
     if (!ok) {
         record->state = AtlasRecord::kFailed;
-        removeLocalFile(sheetOf(name));
+        dropBrokenFile(*record, sheetOf(name), record->plistRequested, DownloadDesc::kAtlasSheet);
     }
     if (texture == nullptr || !ok)
         return;
@@ -94,6 +93,17 @@ void tileSceneLoader::onAtlasLoaded(const std::string& name, cocos2d::Texture2D*
     for (Tile* tile : _fillOrder) {
         if (_tileIgnored && !_tileIgnored(tile) && fillTile(tile, nullptr))
             record->state = AtlasRecord::kInUse;
+    }
+}
+
+void tileSceneLoader::dropBrokenFile(AtlasRecord& record, const std::string& path, bool& requested,
+                                     int32_t kind) {
+    // A bad file is removed, so that the next load finds it missing and fetches it again. A
+    // broken one shipped with the game stays: a fresh copy is fetched to shadow it, once in the
+    // life of the record, like any download of it.
+    if (removeLocalFile(path) == TryLoad::kShippedBroken && !requested) {
+        requested = true;
+        queueDownload(path, record.name, kind, true);
     }
 }
 

@@ -2,13 +2,13 @@
 // missing or bad files of any kind fetched from the file server, one at a time.
 #include "CCFileUtils.h"
 #include "CCSprite.h"
+#include "DownloadedFiles.h"
 #include "aiManager.h"
 #include "httpDownloader.h"
 #include "mapData2DTile.h"
 #include "tileSceneLoader.h"
 
 #include <algorithm>
-#include <filesystem>
 
 namespace {
 // Failed attempts after which a file is abandoned.
@@ -16,80 +16,94 @@ constexpr int32_t kMaxRetries = 3;
 // While a download is in flight, the next starts only after its completion or once more than
 // this many seconds have passed since it started.
 constexpr uint32_t kDownloadPatience = 2;
-
-// Whether a full path lies inside a folder, once both are resolved.
-bool liesInside(const std::string& folder, const std::string& path) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    std::string base = fs::weakly_canonical(folder, error).string();
-    if (error || base.empty())
-        return false;
-    const std::string resolved = fs::weakly_canonical(path, error).string();
-    if (error)
-        return false;
-    if (base.back() != '/')
-        base.push_back('/');
-    return resolved.size() > base.size() && resolved.compare(0, base.size(), base) == 0;
-}
 } // namespace
 
 void tileSceneLoader::LoadMapData(const std::string& path, const std::string& mapName) {
-    if (cocos2d::FileUtils::getInstance()->isFileExist(path) && tryLoadMapData(path, mapName))
-        return;
-    queueDownload(path, mapName, DownloadDesc::kMapData);
+    const TryLoad tried = cocos2d::FileUtils::getInstance()->isFileExist(path)
+                              ? tryLoadMapData(path, mapName)
+                              : TryLoad::kNotLoaded;
+    if (tried != TryLoad::kLoaded)
+        queueDownload(path, mapName, DownloadDesc::kMapData, tried == TryLoad::kShippedBroken);
 }
 
 void tileSceneLoader::LoadMiniTex(const std::string& path, const std::string& mapName) {
-    if (cocos2d::FileUtils::getInstance()->isFileExist(path) && tryLoadMiniTex(path, mapName))
-        return;
-    queueDownload(path, mapName, DownloadDesc::kMiniTex);
+    const TryLoad tried = cocos2d::FileUtils::getInstance()->isFileExist(path)
+                              ? tryLoadMiniTex(path, mapName)
+                              : TryLoad::kNotLoaded;
+    if (tried != TryLoad::kLoaded)
+        queueDownload(path, mapName, DownloadDesc::kMiniTex, tried == TryLoad::kShippedBroken);
 }
 
-bool tileSceneLoader::tryLoadMapData(const std::string& path, const std::string& mapName) {
+tileSceneLoader::TryLoad tileSceneLoader::tryLoadMapData(const std::string& path,
+                                                         const std::string& mapName) {
     if (!_mapDataExpired || !_mapDataLoaded || _mapDataExpired(mapName))
-        return false;
+        return TryLoad::kNotLoaded;
     mapData2DTile* data = mapData2DTile::Create();
     if (!data->LoadData(path.c_str())) {
-        removeLocalFile(path);
         aiManager::Inst()->DestroyMapData(data);
-        return false;
+        return removeLocalFile(path);
     }
     _mapDataLoaded(mapName, data);
-    return true;
+    return TryLoad::kLoaded;
 }
 
-bool tileSceneLoader::tryLoadMiniTex(const std::string& path, const std::string& mapName) {
+tileSceneLoader::TryLoad tileSceneLoader::tryLoadMiniTex(const std::string& path,
+                                                         const std::string& mapName) {
     if (!_miniTexExpired || !_miniTexLoaded || _miniTexExpired(mapName))
-        return false;
+        return TryLoad::kNotLoaded;
     cocos2d::Sprite* sprite = cocos2d::Sprite::create();
     if (sprite == nullptr)
-        return false;
-    if (!sprite->initWithFile(path)) {
-        removeLocalFile(path);
-        return false;
-    }
+        return TryLoad::kNotLoaded;
+    if (!sprite->initWithFile(path))
+        return removeLocalFile(path);
     _miniTexLoaded(mapName, sprite);
-    return true;
+    return TryLoad::kLoaded;
 }
 
-void tileSceneLoader::queueDownload(const std::string& path, const std::string& name,
-                                    int32_t kind) {
-    auto same = [&](const DownloadDesc& record) {
-        return record.kind == kind && record.path == path;
+tileSceneLoader::TryLoad tileSceneLoader::tryLoadFor(const DownloadDesc& record) {
+    const auto tryLoad = [&](const std::string& name) {
+        return record.kind == DownloadDesc::kMapData ? tryLoadMapData(record.path, name)
+                                                     : tryLoadMiniTex(record.path, name);
     };
-    // A file already waiting or on its way is not asked for twice.
+    // Maps that have expired meanwhile are passed over; a broken file fails every name alike.
+    TryLoad result = tryLoad(record.name);
+    for (const std::string& name : record.moreNames) {
+        if (result == TryLoad::kShippedBroken)
+            break;
+        const TryLoad tried = tryLoad(name);
+        if (tried != TryLoad::kNotLoaded)
+            result = tried;
+    }
+    return result;
+}
+
+void tileSceneLoader::queueDownload(const std::string& path, const std::string& name, int32_t kind,
+                                    bool fresh) {
+    // A file already waiting or on its way is not asked for twice: its record also serves the
+    // maps that want it since.
+    const auto join = [&](DownloadDesc& record) {
+        if (record.kind != kind || record.path != path)
+            return false;
+        if (record.name != name && std::find(record.moreNames.begin(), record.moreNames.end(),
+                                             name) == record.moreNames.end())
+            record.moreNames.push_back(name);
+        return true;
+    };
     for (const auto& queued : _downloadQueue) {
-        if (same(*queued))
+        if (join(*queued)) {
+            queued->fresh = queued->fresh || fresh;
             return;
+        }
     }
     for (const auto& started : _startedDownloads) {
-        if (std::shared_ptr<DownloadDesc> record = started.lock(); record && same(*record))
+        if (std::shared_ptr<DownloadDesc> record = started.lock(); record && join(*record))
             return;
     }
     auto record = std::make_shared<DownloadDesc>();
     record->path = path;
     record->name = name;
     record->kind = kind;
+    record->fresh = fresh;
     _downloadQueue.push_back(std::move(record));
 }
 
@@ -121,7 +135,10 @@ void tileSceneLoader::startNextDownload() {
             (*loader)->DownloadCompleted(record, succeeded);
     };
     // A file that is already there completes inside the call; a refused one fails at once.
-    if (httpDownloader::Inst()->AsyncDownloadEx(record->path, completion, 0) == -1)
+    httpDownloader* downloader = httpDownloader::Inst();
+    const int started = record->fresh ? downloader->AsyncDownloadFresh(record->path, completion, 0)
+                                      : downloader->AsyncDownloadEx(record->path, completion, 0);
+    if (started == -1)
         DownloadCompleted(record, false);
 }
 
@@ -145,21 +162,21 @@ void tileSceneLoader::DownloadCompleted(const std::shared_ptr<DownloadDesc>& rec
         reloadAtlas(record->name);
         break;
     case DownloadDesc::kMiniTex:
-        tryLoadMiniTex(record->path, record->name);
-        break;
     case DownloadDesc::kMapData:
-        tryLoadMapData(record->path, record->name);
+        // The downloader found a broken shipped copy instead of fetching one: fetch it once.
+        if (tryLoadFor(*record) == TryLoad::kShippedBroken && !record->fresh) {
+            record->fresh = true;
+            _downloadQueue.push_back(record);
+        }
         break;
     default:
         break;
     }
 }
 
-void tileSceneLoader::removeLocalFile(const std::string& path) {
-    cocos2d::FileUtils* files = cocos2d::FileUtils::getInstance();
-    const std::string fullPath = files->fullPathForFilename(path);
+tileSceneLoader::TryLoad tileSceneLoader::removeLocalFile(const std::string& path) {
     // Only what the client downloaded may go: never a file of the game's own folders.
-    if (!fullPath.empty() && liesInside(files->getWritablePath(), fullPath))
-        files->removeFile(fullPath);
-    files->purgeCachedEntries();
+    const FileRemoval removal = removeDownloadedFile(path);
+    cocos2d::FileUtils::getInstance()->purgeCachedEntries();
+    return removal == FileRemoval::kShipped ? TryLoad::kShippedBroken : TryLoad::kNotLoaded;
 }

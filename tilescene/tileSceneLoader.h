@@ -49,6 +49,11 @@ public:
         std::string name;
         int32_t kind = kAtlasSheet;
         int32_t retries = 0;
+        // Further maps that want the same file while this record waits or is on its way.
+        std::vector<std::string> moreNames;
+        // Fetched even though the file layer finds the path: what it finds is a broken copy
+        // shipped with the game, which the download folder's copy is to shadow.
+        bool fresh = false;
     };
 
     tileSceneLoader();
@@ -131,6 +136,9 @@ private:
     void loadAtlas(AtlasRecord* record);
     void startAtlasLoad(AtlasRecord* record);
     void onAtlasLoaded(const std::string& name, cocos2d::Texture2D* texture, bool ok);
+    // Removes an atlas file that failed to load, or fetches a copy of a shipped one.
+    void dropBrokenFile(AtlasRecord& record, const std::string& path, bool& requested,
+                        int32_t kind);
     void expireAtlases(int64_t t);
     // Frees the atlas from the engine's caches and lets go of its tiles; the caller erases it.
     void removeAtlas(AtlasRecord* record);
@@ -139,14 +147,18 @@ private:
     void removeAllAtlases();
 
     // Downloads.
-    bool tryLoadMapData(const std::string& path, const std::string& mapName);
-    bool tryLoadMiniTex(const std::string& path, const std::string& mapName);
-    void queueDownload(const std::string& path, const std::string& name, int32_t kind);
+    enum class TryLoad { kLoaded, kNotLoaded, kShippedBroken };
+    TryLoad tryLoadMapData(const std::string& path, const std::string& mapName);
+    TryLoad tryLoadMiniTex(const std::string& path, const std::string& mapName);
+    // Loads the file of a kind-2 or kind-3 record for each map that wants it.
+    TryLoad tryLoadFor(const DownloadDesc& record);
+    void queueDownload(const std::string& path, const std::string& name, int32_t kind, bool fresh);
     void downloadStep(int64_t t);
     void startNextDownload();
     void DownloadCompleted(const std::shared_ptr<DownloadDesc>& record, bool succeeded);
-    // Removes a file that failed to load, when it lies in the writable folder.
-    static void removeLocalFile(const std::string& path);
+    // Removes a file that failed to load, when it lies in the writable folder; kShippedBroken
+    // when it lies elsewhere and stays.
+    static TryLoad removeLocalFile(const std::string& path);
 
     std::map<std::string, std::unique_ptr<AtlasRecord>> _atlases;
     // The same records by (layer, library, atlas index), for the per-tile lookup.

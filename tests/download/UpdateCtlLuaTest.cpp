@@ -157,6 +157,29 @@ TEST_F(UpdateCtlLuaTest, DestroyTakesNilNewAndSharedDownloaders) {
               (Values{"true", "200"}));
 }
 
+// A destroyed downloader's handle reaches nothing: its methods and a second Destroy raise errors
+// instead of using or freeing the object again, and the shared one comes back fresh.
+TEST_F(UpdateCtlLuaTest, HandlesOfADestroyedDownloaderReachNothing) {
+    lua("d = httpDownloader:new(); shared = httpDownloader:Inst(); shared:SetTimeOut(7)"
+        "httpDownloader:Destroy(d); httpDownloader:Destroy(shared)");
+    const std::string cobj = "invalid 'cobj' in function 'lua_mmorpg_update_ctl_httpDownloader_";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"d:SetTimeOut(3)", cobj + "SetTimeOut'"},
+        {"d:AsyncDownloadEx('a/b.bin', function() end)", cobj + "AsyncDownloadEx'"},
+        {"shared:GetLastHttpCode()", cobj + "GetLastHttpCode'"},
+        {"httpDownloader:Destroy(d)",
+         "invalid arguments in function 'lua_mmorpg_update_ctl_httpDownloader_Destroy'"},
+        {"httpDownloader:Destroy(shared)",
+         "invalid arguments in function 'lua_mmorpg_update_ctl_httpDownloader_Destroy'"},
+    };
+    for (const auto& [chunk, message] : cases)
+        EXPECT_NE(luaError(chunk).find(message), std::string::npos) << chunk;
+    lua("collectgarbage('collect'); collectgarbage('collect')");
+    EXPECT_EQ(lua("return rawequal(httpDownloader:Inst(), shared), "
+                  "httpDownloader:Inst():GetLastHttpCode()"),
+              (Values{"false", "200"}));
+}
+
 TEST_F(UpdateCtlLuaTest, WrongCountsAndArgumentsRaiseTheCommonErrors) {
     lua("d = httpDownloader:new()");
     const std::string invalid =

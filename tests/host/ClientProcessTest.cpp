@@ -1,11 +1,16 @@
 #include "ClientProcess.h"
 #include "HostHarness.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <chrono>
+#include <iterator>
 #include <string>
+#include <vector>
 
+using namespace std::chrono_literals;
+using testing::HasSubstr;
 using testsupport::ClientRun;
 using testsupport::runClientIn;
 
@@ -26,4 +31,59 @@ TEST(ClientProcess, RunsTheMainScriptHeadlessAndExitsWithZero) {
     const ClientRun run = runClientIn(CLIENT_BINARY, folder.path());
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output, "main script ran\nending after 2 frames\n");
+}
+
+// Headless nothing else could end the client: a main script that cannot run ends it with 1, and
+// the log says why (a syntax error with the file and the line).
+TEST(ClientProcess, AMainScriptThatCannotRunEndsAHeadlessClientWithOne) {
+    struct Case {
+        const char* name;
+        const char* script; // null: no main script at all
+        std::vector<std::string> logged;
+    };
+    testsupport::TempDir missing;
+    testsupport::TempDir syntax;
+    testsupport::TempDir raising;
+    const Case cases[] = {
+        {"missing",
+         nullptr,
+         {"looked for scripts/main.lua (then .luac, then no extension) in " + missing.path() +
+              "cache/mod_launcher/ and " + missing.path() + "mod_launcher/ (resource root " +
+              missing.path() + ")",
+          "scripts/main.lua is missing"}},
+        {"syntax error",
+         "local ok = 1\nlocal = 2\n",
+         {"load \"" + syntax.path() + "mod_launcher/scripts/main.lua\": ",
+          "]:2: '<name>' expected near '='", "scripts/main.lua did not load"}},
+        {"raises",
+         "local ok = 1\nerror('main failed')\n",
+         {"]:2: main failed", "scripts/main.lua raised an error"}},
+    };
+    const testsupport::TempDir* folders[] = {&missing, &syntax, &raising};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        if (c.script != nullptr)
+            folders[i]->write("mod_launcher/scripts/main.lua", c.script);
+        testsupport::ClientProcess client(CLIENT_BINARY, folders[i]->path());
+        ASSERT_TRUE(client.waitForExit(60s));
+        EXPECT_EQ(client.status(), 1);
+        for (const std::string& text : c.logged)
+            EXPECT_THAT(client.errors(), HasSubstr(text));
+        EXPECT_THAT(client.errors(), HasSubstr("the client ends with exit status 1"));
+    }
+}
+
+// Standard output is a pipe here: each line arrives while the client still runs, not when it
+// ends.
+TEST(ClientProcess, StandardOutputArrivesLineByLine) {
+    testsupport::TempDir folder;
+    folder.write("mod_launcher/scripts/main.lua", R"(
+        io.write("first line\n")
+        io.write("second ")
+        io.write("line\n")
+    )");
+    testsupport::ClientProcess client(CLIENT_BINARY, folder.path());
+    EXPECT_TRUE(client.waitForLine("second line", 60s));
+    EXPECT_EQ(client.output(), "first line\nsecond line\n");
 }

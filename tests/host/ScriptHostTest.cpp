@@ -64,6 +64,7 @@ TEST(ScriptHost, MainScriptIsFoundThroughTheSearchPathsInOrder) {
 TEST(ScriptHost, MainScriptFallsBackToLuacThenTheBareName) {
     {
         HostHarness host;
+        host.root().remove("mod_launcher/scripts/main.lua");
         host.writeLauncherFile("scripts/main.luac", "from = 'luac'");
         host.writeLauncherFile("scripts/main", "from = 'bare'");
         host.launch();
@@ -71,6 +72,7 @@ TEST(ScriptHost, MainScriptFallsBackToLuacThenTheBareName) {
     }
     {
         HostHarness host;
+        host.root().remove("mod_launcher/scripts/main.lua");
         host.writeLauncherFile("scripts/main", "from = 'bare'");
         host.launch();
         EXPECT_EQ(host.runLua("return from").values, values({"bare"}));
@@ -88,28 +90,48 @@ TEST(ScriptHost, KeySignPairsAreInPlaceBeforeTheMainScriptRuns) {
     EXPECT_EQ(host.runLua("return from").values, values({"sealed main"}));
 }
 
-TEST(ScriptHost, AMissingOrFailingMainScriptLeavesTheHostRunning) {
+// The harness has no window: a main script that cannot run ends the client, after the start-up
+// has registered everything and run what it could.
+TEST(ScriptHost, AMissingOrFailingMainScriptEndsAClientWithoutAWindow) {
     {
         HostHarness host;
+        host.root().remove("mod_launcher/scripts/main.lua");
         host.launch();
         EXPECT_EQ(host.runLua("return type(LuaBridgeCtl)").values, values({"table"}));
+        EXPECT_TRUE(Director::getInstance()->isEnding());
     }
     HostHarness failing;
     failing.writeLauncherFile("scripts/main.lua", "before = 1; error('main failed'); after = 1");
     failing.launch();
     EXPECT_EQ(failing.runLua("return before, after").values, values({"1", "nil"}));
     EXPECT_TRUE(failing.log().contains("main failed"));
+    EXPECT_TRUE(Director::getInstance()->isEnding());
 }
 
-// Started in a folder without the game, the client says what it did not find; looking a file up
-// to see whether it is there (the launcher file, require's candidates) says nothing.
-TEST(ScriptHost, AMissingMainScriptIsLoggedAndOptionalFilesAreNot) {
+TEST(ScriptHost, AMainScriptThatRunsLeavesTheClientRunning) {
     HostHarness host;
     host.launch();
+    EXPECT_FALSE(Director::getInstance()->isEnding());
+}
+
+// Started in a folder without the game, the client says what it did not find and where it
+// looked; looking a file up to see whether it is there (the launcher file, require's
+// candidates) says nothing.
+TEST(ScriptHost, AMissingMainScriptIsLoggedAndOptionalFilesAreNot) {
+    HostHarness host;
+    host.root().remove("mod_launcher/scripts/main.lua");
+    host.launch();
     host.runLua("pcall(require, 'nowhere')");
+    const std::string root = host.root().path();
     EXPECT_EQ(host.log().lines(),
-              std::vector<std::string>{"fullPathForFilename: No file found at scripts/main. "
-                                       "Possible missing file."});
+              (std::vector<std::string>{
+                  "fullPathForFilename: No file found at scripts/main. Possible missing file.",
+                  "Main script not found: looked for scripts/main.lua (then .luac, then no "
+                  "extension) in " +
+                      root + "cache/mod_launcher/ and " + root + "mod_launcher/ (resource root " +
+                      root + ")",
+                  "scripts/main.lua is missing and there is no window to close: the client ends "
+                  "with exit status 1"}));
 }
 
 TEST(ScriptHost, RequireLooksUnderScriptsWithLuaThenLuacThenBare) {

@@ -57,6 +57,20 @@ TEST_F(SceneManagerLuaTest, MethodsWithoutAResultReturnTheScene) {
     EXPECT_EQ(chunks().GetChunkLayer(), nullptr);
 }
 
+// SetMapNode removes the node's children; a child that nothing else kept is destroyed, and its
+// handle reaches nothing.
+TEST_F(SceneManagerLuaTest, ChildrenThatSetMapNodeRemovedAreGone) {
+    run("root = cc.Node:create() root:retain() child = cc.Sprite:create() root:addChild(child)");
+    host.stepFrame();
+    run("s:SetMapNode(root)");
+    const LuaResult result = host.runLua("return child:getPosition()");
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find("invalid 'cobj' in function 'lua_cocos2dx_Node_getPosition'"),
+              std::string::npos)
+        << result.error;
+    run("root:release()");
+}
+
 TEST_F(SceneManagerLuaTest, LoadMapGivesTheGridUnderItsOwnClass) {
     EXPECT_EQ(run("return s:LoadMap('maps/a', 'maps/a.grid', 'a', 1000, 700)"), Values{"1"});
     EXPECT_EQ(run("local g = s:GetMapData2DPtr() return tolua.type(g), g:getMapDataRows(), "

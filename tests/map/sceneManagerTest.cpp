@@ -362,19 +362,28 @@ TEST_F(SceneManagerTest, AChunkThatFailsStaysEmptyUntilItLeavesTheViewAndComesBa
 TEST_F(SceneManagerTest, AChunkThatDoesNotDecodeIsDeletedOnlyInsideTheWritableFolder) {
     chunks().SetMapNode(mapNode);
     serveChunks("maps/bad", 1, 6);
+    server.serve("/maps/bad/3.jpg", "not a picture on the server either");
     writeDownloaded("maps/bad/1.jpg", "not a picture");
     host.writeLauncherFile("maps/bad/2.jpg", "not a picture either");
+    host.writeLauncherFile("maps/bad/3.jpg", "shipped broken");
     chunks().LoadMap("maps/bad", "maps/bad.grid", "bad", kSmallWidth, kSmallHeight);
     followAt(100, 100);
     ASSERT_TRUE(frameUntilSettled());
 
+    // A downloaded file that does not decode goes; it was found without a request.
     EXPECT_EQ(shownAt(0, 0)->sprite, nullptr);
-    EXPECT_EQ(shownAt(1, 0)->sprite, nullptr);
     EXPECT_FALSE(host.root().exists(std::string(kDownloaded) + "maps/bad/1.jpg"));
-    EXPECT_TRUE(host.root().exists("mod_launcher/maps/bad/2.jpg"));
-    expectPlaced(2, 0, "maps/bad/3.jpg");
-    // Both were found without a request.
-    EXPECT_EQ(server.requests(), chunkRequests("maps/bad", {3, 4, 5, 6}));
+    // A shipped one stays, shadowed by a copy fetched once into the download folder.
+    expectPlaced(1, 0, "maps/bad/2.jpg");
+    EXPECT_EQ(host.root().read("mod_launcher/maps/bad/2.jpg"), "not a picture either");
+    EXPECT_TRUE(host.root().exists(std::string(kDownloaded) + "maps/bad/2.jpg"));
+    // A fresh copy that does not decode either is deleted, and the chunk stays empty.
+    EXPECT_EQ(shownAt(2, 0)->sprite, nullptr);
+    EXPECT_EQ(host.root().read("mod_launcher/maps/bad/3.jpg"), "shipped broken");
+    EXPECT_FALSE(host.root().exists(std::string(kDownloaded) + "maps/bad/3.jpg"));
+    expectPlaced(2, 1, "maps/bad/6.jpg");
+    frame(10);
+    EXPECT_EQ(server.requests(), chunkRequests("maps/bad", {2, 3, 4, 5, 6}));
 }
 
 TEST_F(SceneManagerTest, FolderNamesAreTakenLiterallyWhateverTheirLength) {

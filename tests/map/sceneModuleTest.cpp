@@ -146,6 +146,20 @@ TEST_F(SceneModuleTest, DestroyTakesTheMapAsItsArgument) {
               std::string::npos);
 }
 
+// The handle of a destroyed map reaches nothing: its methods and a second Destroy raise errors.
+TEST_F(SceneModuleTest, HandlesOfADestroyedMapReachNothing) {
+    run("map = loadMap('open'); mapData2DTile:Destroy(map)");
+    for (const char* chunk : {"return map:getMapDataRows()", "return map:GetTileInfo(0, 0)",
+                              "return mapData2DTile:Destroy(map)"}) {
+        const std::string message = error(chunk);
+        EXPECT_TRUE(message.find("invalid 'cobj' in function 'lua_mmorpg_scene_module_") !=
+                        std::string::npos ||
+                    message.find("invalid arguments in function 'lua_mmorpg_scene_module_") !=
+                        std::string::npos)
+            << chunk << ": " << message;
+    }
+}
+
 TEST_F(SceneModuleTest, WrongCountsAndConversionsRaiseThePatternsErrors) {
     const struct {
         const char* chunk;

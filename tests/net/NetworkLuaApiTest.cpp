@@ -274,6 +274,21 @@ TEST_F(NetworkLuaApi, ClientFreedInsideItsOwnHandlerIsNoLongerReachable) {
     EXPECT_EQ(LuaNetworkController::Inst()->GetNetClientPtr(), nullptr);
 }
 
+// A freed client's handles reach nothing, also the one that a Tick returns when a handler freed
+// the client during that Tick: its methods, a second free included, raise errors.
+TEST_F(NetworkLuaApi, HandlesOfAFreedClientReachNothing) {
+    connectFromLua();
+    run("ctl:RegisterLuaHandler(5, function() client:free() end)");
+    peer.send(encodeFrame(frame(5)));
+    EXPECT_EQ(run("back = client:Tick() return rawequal(back, client)"), Values{"true"});
+    run("other = netClient:new() other:free()");
+    const std::string cobj = "invalid 'cobj' in function 'lua_mmorpg_netmessage_netClient_";
+    EXPECT_EQ(error("back:IsConnected()"), cobj + "IsConnected'");
+    EXPECT_EQ(error("client:Tick()"), cobj + "Tick'");
+    EXPECT_EQ(error("other:free()"), cobj + "free'");
+    EXPECT_EQ(error("other:SetNetServerKey(1)"), cobj + "SetNetServerKey'");
+}
+
 // The bytes 01 FF FF FF FF, then "ab", NUL, "cd".
 const char* const kReader = "local m = netMessage:new() "
                             "m:WriteData('\\1\\255\\255\\255\\255ab\\0cd', 10) "

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <functional>
 #include <thread>
 
 using namespace cocos2d;
@@ -155,6 +157,85 @@ public:
     int frames = 0;
 };
 } // namespace
+
+namespace {
+// Runs onFrame with the frame's number each frame until the loop ends.
+class FrameApp : public Application {
+public:
+    explicit FrameApp(std::function<void(int)> onFrame) : _onFrame(std::move(onFrame)) {}
+    bool applicationDidFinishLaunching() override {
+        Director* director = Director::getInstance();
+        director->setOpenGLView(GLViewImpl::createHeadless("app"));
+        director->getScheduler()->scheduleUpdate(this, [this](float) { _onFrame(++frames); });
+        return true;
+    }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+    int frames = 0;
+
+private:
+    std::function<void(int)> _onFrame;
+};
+
+void countWindowClosed(int* closed) {
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(
+        EventListenerCustom::create(GLViewImpl::EVENT_WINDOW_CLOSED,
+                                    [closed](EventCustom*) { ++*closed; }),
+        1);
+}
+} // namespace
+
+// A quit signal takes the window's way out: the close notice once, the director's end, status 0;
+// afterwards the signal acts as before the loop again.
+TEST_F(EngineLoop, QuitSignalsEndTheLoopAsAClosedWindowDoes) {
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        Director::getInstance()->reset();
+        struct sigaction before = {};
+        sigaction(signal, nullptr, &before);
+        int closed = 0;
+        countWindowClosed(&closed);
+        FrameApp app([signal](int frame) {
+            if (frame == 2)
+                raise(signal);
+        });
+        EXPECT_EQ(app.run(), 0);
+        EXPECT_EQ(app.frames, 2);
+        EXPECT_EQ(closed, 1);
+        EXPECT_EQ(Director::getInstance()->getOpenGLView(), nullptr);
+        struct sigaction after = {};
+        sigaction(signal, nullptr, &after);
+        EXPECT_EQ(after.sa_handler, before.sa_handler);
+    }
+}
+
+TEST_F(EngineLoop, AnIgnoredQuitSignalStaysIgnored) {
+    Director::getInstance()->reset();
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction before = {};
+    sigaction(SIGINT, &ignore, &before);
+    FrameApp app([](int frame) {
+        if (frame == 2)
+            raise(SIGINT);
+        if (frame == 4)
+            Director::getInstance()->end();
+    });
+    EXPECT_EQ(app.run(), 0);
+    EXPECT_EQ(app.frames, 4);
+    sigaction(SIGINT, &before, nullptr);
+}
+
+TEST_F(EngineLoop, EndWithStatusEndsTheLoopAndGivesItsStatus) {
+    Director::getInstance()->reset();
+    FrameApp app([](int frame) {
+        if (frame == 3)
+            Application::getInstance()->endWithStatus(3);
+    });
+    EXPECT_EQ(app.run(), 3);
+    EXPECT_EQ(app.frames, 3);
+    EXPECT_EQ(Director::getInstance()->getOpenGLView(), nullptr);
+}
 
 TEST_F(EngineLoop, ApplicationRunEndsAfterTheDirectorEnds) {
     Director::getInstance()->reset();

@@ -57,6 +57,10 @@ bool TempDir::exists(const std::string& relative) const {
     return fs::exists(fs::path(_path) / relative);
 }
 
+void TempDir::remove(const std::string& relative) const {
+    fs::remove(fs::path(_path) / relative);
+}
+
 struct LogCapture::Shared {
     mutable std::mutex mutex;
     std::vector<std::string> lines;
@@ -108,6 +112,7 @@ HostHarness::HostHarness() : _clock(std::make_shared<int64_t>(1000000)) {
     cocos2d::PoolManager::getInstance()->getCurrentPool()->clear();
     director->setOpenGLView(cocos2d::GLViewImpl::createHeadless("test"));
     _app = std::make_unique<AppDelegate>();
+    writeLauncherFile("scripts/main.lua", "-- The test game: its scripts come from the test.\n");
 }
 
 HostHarness::~HostHarness() {

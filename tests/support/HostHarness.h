@@ -27,6 +27,7 @@ public:
     std::string write(const std::string& relative, const std::string& content) const;
     std::string read(const std::string& relative) const;
     bool exists(const std::string& relative) const;
+    void remove(const std::string& relative) const;
 
 private:
     std::string _path;
@@ -59,6 +60,8 @@ public:
     HostHarness();
     ~HostHarness();
 
+    // The game folder; its main script, "mod_launcher/scripts/main.lua", does nothing until a test
+    // writes its own (without a window a main script that cannot run ends the client).
     const TempDir& root() const { return _root; }
     // A file under the launcher folder, where the start-up's search paths look.
     std::string writeLauncherFile(const std::string& relative, const std::string& content) const;

@@ -119,6 +119,60 @@ TEST_F(AtlasTest, AnAtlasThatFailsToLoadIsMarkedFailedAndItsBadFilesGo) {
     EXPECT_FALSE(harness.root().exists("cache/" + std::string(kAtlas0) + ".png"));
 }
 
+TEST_F(AtlasTest, ABrokenShippedAtlasFileIsFetchedOnceIntoTheWritableFolderAndNeverDeleted) {
+    struct Case {
+        // The shipped file that is broken; the other one is good.
+        const char* brokenExtension;
+        bool goodOnServer;
+    };
+    // Column i shows image i * 1000, of atlas i.
+    const Case cases[] = {{".png", true}, {".plist", true}, {".png", false}};
+    setSplits(1000);
+    testsupport::LoopbackHttpServer server;
+    httpDownloader::Inst()->SetDownloadURL(server.root());
+    std::vector<int> images;
+    std::vector<std::string> wanted;
+    for (int i = 0; i < 3; ++i) {
+        const Case& c = cases[i];
+        const TileAtlasWriter sheet = TileAtlasWriter(1, 1, i).add(i * 1000);
+        sheet.write(assets());
+        const std::string file = "scene/smtiles/smtiles1_" + std::to_string(i) + c.brokenExtension;
+        harness.root().write("assets/" + file, "broken");
+        const std::string good =
+            std::string(c.brokenExtension) == ".png" ? sheet.png() : sheet.plist();
+        server.serve("/" + file, c.goodOnServer ? good : "broken too");
+        images.push_back(i * 1000);
+        wanted.push_back("/" + file);
+    }
+    loadRow(images);
+    ASSERT_TRUE(waitForSprite(0));
+    ASSERT_TRUE(waitForSprite(1));
+    ASSERT_TRUE(frameUntil([&] {
+        tick();
+        return server.requests().size() == 3 && loader().GetDownloadQueue().empty() &&
+               !loader().IsDownloadInFlight() &&
+               atlas("scene/smtiles/smtiles1_2")->state == AtlasRecord::kFailed;
+    }));
+    // A tile that comes later tries the shipped files again, but nothing more is fetched.
+    scene->UnloadOneTile(1, 2, 0);
+    scene->LoadOneTile(1, 2, 0);
+    for (int i = 0; i < 20; ++i) {
+        tick();
+        harness.stepFrame();
+    }
+    EXPECT_EQ(tileAt(1, 2, 0)->sprite, nullptr);
+    std::vector<std::string> requests = server.requests();
+    std::sort(requests.begin(), requests.end());
+    EXPECT_EQ(requests, wanted);
+    for (int i = 0; i < 3; ++i) {
+        const std::string file =
+            "scene/smtiles/smtiles1_" + std::to_string(i) + cases[i].brokenExtension;
+        EXPECT_EQ(harness.root().read("assets/" + file), "broken") << file;
+        // A fresh copy that does not load either is removed and left.
+        EXPECT_EQ(harness.root().exists("cache/" + file), cases[i].goodOnServer) << file;
+    }
+}
+
 TEST_F(AtlasTest, AnIdleAtlasStaysCachedFor89SecondsAndGoesAt90) {
     setSplits(1000);
     TileAtlasWriter(1, 1, 0).add(0).write(assets());

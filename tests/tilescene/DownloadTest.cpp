@@ -1,3 +1,4 @@
+#include "Images.h"
 #include "LoopbackHttpServer.h"
 #include "TileSceneTest.h"
 #include "httpDownloader.h"
@@ -35,6 +36,10 @@ protected:
     }
 
     size_t queued() { return loader().GetDownloadQueue().size(); }
+
+    static std::string miniMapPicture() {
+        return testsupport::encodePng(testsupport::solidPixels(8, 8, 0xff336699u));
+    }
 
     LoopbackHttpServer server;
     std::vector<std::string> loaded;
@@ -171,6 +176,101 @@ TEST_F(DownloadTest, AFileAlreadyWantedIsNotQueuedTwice) {
     ASSERT_TRUE(loader().IsDownloadInFlight());
     loader().LoadMapData("maps/a.map", "m");
     EXPECT_EQ(queued(), 1u);
+}
+
+TEST_F(DownloadTest, AFileThatSeveralMapsWantIsFetchedOnceAndServesTheOneStillCurrent) {
+    struct Case {
+        const char* label;
+        bool miniMap;
+        // Whether the file's download has started when the later maps ask for it.
+        bool inFlight;
+        std::vector<std::string> maps;
+        // The map that is current when the file arrives; empty: one without files.
+        std::string current;
+        bool served;
+    };
+    const Case cases[] = {
+        {"same-name", false, false, {"A", "A"}, "A", true},
+        {"other-name-queued", false, false, {"A", "B"}, "B", true},
+        {"other-name-in-flight", false, true, {"A", "B"}, "B", true},
+        {"all-expired", false, true, {"A", "B"}, "", false},
+        {"mini-other-name-queued", true, false, {"C", "D"}, "D", true},
+        {"mini-other-name-in-flight", true, true, {"C", "D"}, "D", true},
+        {"mini-all-expired", true, false, {"C", "D"}, "", false},
+    };
+    TileMapWriter map(3, 2, 0);
+    const std::string picture = miniMapPicture();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string file = std::string("shared/") + c.label + (c.miniMap ? ".png" : ".map");
+        server.serveAfter("/" + file, c.miniMap ? picture : map.bytes(),
+                          std::chrono::milliseconds(200));
+        const size_t requestsBefore = server.requests().size();
+        loaded.clear();
+        scene->LoadMap("none", "", "");
+        for (size_t i = 0; i < c.maps.size(); ++i) {
+            if (i == 1 && c.inFlight) {
+                tick();
+                ASSERT_TRUE(loader().IsDownloadInFlight());
+            }
+            scene->LoadMap(c.maps[i], c.miniMap ? "" : file, c.miniMap ? file : "");
+        }
+        if (c.current.empty())
+            scene->LoadMap("elsewhere", "", "");
+        ASSERT_TRUE(tickUntil([&] {
+            return server.requests().size() > requestsBefore && queued() == 0 &&
+                   !loader().IsDownloadInFlight();
+        }));
+        if (c.miniMap) {
+            EXPECT_EQ(miniMapNode->getChildrenCount(), c.served ? 1u : 0u);
+        } else {
+            EXPECT_EQ(loaded, c.served ? std::vector<std::string>{c.current + " 144x64"}
+                                       : std::vector<std::string>{});
+        }
+        EXPECT_EQ(server.requests().size(), requestsBefore + 1);
+    }
+}
+
+TEST_F(DownloadTest, ABrokenShippedFileIsFetchedOnceIntoTheWritableFolderAndNeverDeleted) {
+    struct Case {
+        const char* label;
+        bool miniMap;
+        // Whether the file server's copy is good.
+        bool goodOnServer;
+    };
+    const Case cases[] = {
+        {"map", false, true},
+        {"mini", true, true},
+        {"map-broken-on-server", false, false},
+        {"mini-broken-on-server", true, false},
+    };
+    TileMapWriter map(2, 2, 0);
+    const std::string broken(40, 'x');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string file = std::string("maps/") + c.label + (c.miniMap ? ".png" : ".map");
+        harness.root().write("assets/" + file, broken);
+        const std::string good = c.miniMap ? miniMapPicture() : map.bytes();
+        server.serve("/" + file, c.goodOnServer ? good : broken);
+        const size_t requestsBefore = server.requests().size();
+        loaded.clear();
+        scene->LoadMap(c.label, c.miniMap ? "" : file, c.miniMap ? file : "");
+        ASSERT_TRUE(tickUntil([&] {
+            return server.requests().size() > requestsBefore && queued() == 0 &&
+                   !loader().IsDownloadInFlight();
+        }));
+        tick(8);
+        EXPECT_EQ(server.requests().size(), requestsBefore + 1);
+        EXPECT_EQ(harness.root().read("assets/" + file), broken);
+        // A fresh copy that does not load either is removed and left.
+        EXPECT_EQ(harness.root().exists("cache/" + file), c.goodOnServer);
+        if (c.miniMap)
+            EXPECT_EQ(miniMapNode->getChildrenCount(), c.goodOnServer ? 1u : 0u);
+        else
+            EXPECT_EQ(loaded, c.goodOnServer
+                                  ? std::vector<std::string>{std::string(c.label) + " 96x64"}
+                                  : std::vector<std::string>{});
+    }
 }
 
 TEST_F(DownloadTest, AnAtlasDownloadQueuedBeforeCleanupStillRunsAndLoadsNothing) {

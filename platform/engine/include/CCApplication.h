@@ -24,7 +24,7 @@ public:
 };
 
 // The application loop: launch, one director frame per animation interval until the window
-// closes or the director ends.
+// closes, the director ends or SIGINT or SIGTERM comes.
 class Application : public ApplicationProtocol {
 public:
     Application();
@@ -32,8 +32,10 @@ public:
 
     static Application* getInstance();
 
-    // Returns the process exit code.
+    // Returns the process exit code: 0 unless endWithStatus gave another.
     int run();
+    // Ends the loop after the current frame, as Director::end does; run then returns exitStatus.
+    void endWithStatus(int exitStatus);
 
     void setAnimationInterval(float interval) override;
     LanguageType getCurrentLanguage() override { return LanguageType::ENGLISH; }
@@ -44,6 +46,7 @@ public:
 
 private:
     float _animationInterval = 1.0f / 60.0f;
+    int _exitStatus = 0;
 };
 
 } // namespace cocos2d

@@ -29,6 +29,8 @@ public:
     void setSearchPaths(const std::vector<std::string>& searchPaths);
     const std::vector<std::string>& getSearchPaths() const { return _searchPaths; }
     void addSearchPath(const std::string& path, bool front = false);
+    // The folder a search path stands for, ending in "/".
+    std::string resolveSearchPath(const std::string& searchPath) const;
     // Kept exactly as given; the plain folder is always tried after the listed ones.
     void setSearchResolutionsOrder(const std::vector<std::string>& order);
     const std::vector<std::string>& getSearchResolutionsOrder() const { return _resolutions; }
@@ -65,7 +67,6 @@ private:
     };
 
     FileUtils();
-    std::string resolveSearchPath(const std::string& searchPath) const;
     // fullPathForFilename without the log of a miss.
     std::string findFullPath(const std::string& filename) const;
     void decryptIfSigned(std::vector<unsigned char>& bytes) const;

@@ -13,6 +13,7 @@ namespace cocos2d {
 
 class Renderer;
 class OffscreenTarget;
+class FramePacer;
 
 // How the design area maps onto the frame.
 enum class ResolutionPolicy {
@@ -133,6 +134,7 @@ private:
     SDL_Window* _window = nullptr;
     void* _win32Window = nullptr;
     std::unique_ptr<OffscreenTarget> _offscreen;
+    std::unique_ptr<FramePacer> _pacer;
     bool _frameBegun = false;
     bool _closed = false;
     bool _minimized = false;

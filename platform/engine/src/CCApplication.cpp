@@ -2,6 +2,7 @@
 
 #include "CCDirector.h"
 #include "CCGLView.h"
+#include "QuitSignals.h"
 
 #include <algorithm>
 #include <cassert>
@@ -44,7 +45,13 @@ bool Application::openURL(const std::string& url) {
     return pid > 0;
 }
 
+void Application::endWithStatus(int exitStatus) {
+    _exitStatus = exitStatus;
+    Director::getInstance()->end();
+}
+
 int Application::run() {
+    QuitSignals signals;
     initGLContextAttrs();
     if (!applicationDidFinishLaunching())
         return 1;
@@ -58,6 +65,11 @@ int Application::run() {
     using clock = std::chrono::steady_clock;
     auto nextFrame = clock::now();
     while (!view->windowShouldClose()) {
+        // A quit signal closes the view as the window's close button does.
+        if (signals.quitRequested()) {
+            view->end();
+            break;
+        }
         const auto interval = std::chrono::duration_cast<clock::duration>(
             std::chrono::duration<double>(director->getAnimationInterval()));
         const auto now = clock::now();
@@ -68,13 +80,13 @@ int Application::run() {
         nextFrame = std::max(nextFrame + interval, now);
         director->mainLoop();
     }
-    // The window went first: let the director finish its work.
+    // The window went first (closed, or a quit signal): let the director finish its work.
     if (director->getOpenGLView() != nullptr) {
         director->end();
         director->mainLoop();
     }
     view->release();
-    return 0;
+    return _exitStatus;
 }
 
 } // namespace cocos2d

@@ -125,6 +125,7 @@ GLViewImpl* GLViewImpl::createHeadless(const std::string& viewName) {
 }
 
 GLViewImpl::~GLViewImpl() {
+    _pacer.reset();
     _offscreen.reset();
     if (_window != nullptr) {
         if (GLDevice* device = GLDevice::existing())
@@ -175,8 +176,10 @@ bool GLViewImpl::beginFrame(Renderer* renderer) {
     if (_window != nullptr) {
         device->bindFramebuffer(0);
     } else {
-        if (_offscreen == nullptr)
+        if (_offscreen == nullptr) {
             _offscreen = std::make_unique<OffscreenTarget>(device);
+            _pacer = std::make_unique<FramePacer>(device);
+        }
         if (!_offscreen->bind(width, height)) {
             renderer->setBackend(nullptr);
             return false;
@@ -226,8 +229,12 @@ void GLViewImpl::end() {
 void GLViewImpl::swapBuffers() {
     const bool begun = _frameBegun;
     _frameBegun = false;
-    if (_window == nullptr)
+    if (_window == nullptr) {
+        // No swap to pace the frames: the pacer keeps the rasteriser's queue short.
+        if (begun)
+            _pacer->frameDone();
         return;
+    }
     GLDevice* device = GLDevice::existing();
     if (device == nullptr)
         return;

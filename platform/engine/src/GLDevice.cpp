@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace cocos2d {
@@ -23,6 +24,9 @@ bool displayAvailable() {
 bool initVideo() {
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
         return true;
+    // SDL would turn SIGINT and SIGTERM into quit events, which a window-less view never reads:
+    // the application loop handles them itself, and elsewhere they keep their default action.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (displayAvailable() && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
         return true;
     // By name and above the environment: left to itself SDL may pick a driver that hangs.
@@ -51,6 +55,16 @@ void setContextAttributes(bool es) {
 template <typename Fn> bool load(Fn& fn, const char* name) {
     fn = reinterpret_cast<Fn>(SDL_GL_GetProcAddress(name));
     return fn != nullptr;
+}
+
+// Fence syncs are core from GL ES 3.0 and GL 3.2 on.
+bool hasCoreFences(const char* version, bool es) {
+    int major = 0;
+    int minor = 0;
+    if (version == nullptr ||
+        std::sscanf(version, es ? "OpenGL ES %d.%d" : "%d.%d", &major, &minor) != 2)
+        return false;
+    return es ? major >= 3 : major > 3 || (major == 3 && minor >= 2);
 }
 } // namespace
 
@@ -86,6 +100,7 @@ bool GLDevice::open() {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
+    loadFences();
     _gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &_maxTextureSize);
     _gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     _gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -147,6 +162,21 @@ bool GLDevice::loadFunctions() {
            load(f.Uniform4f, "glUniform4f") && load(f.UniformMatrix4fv, "glUniformMatrix4fv") &&
            load(f.UseProgram, "glUseProgram") &&
            load(f.VertexAttribPointer, "glVertexAttribPointer") && load(f.Viewport, "glViewport");
+}
+
+void GLDevice::loadFences() {
+    const char* version = reinterpret_cast<const char*>(_gl.GetString(GL_VERSION));
+    GLFunctions& f = _gl;
+    bool loaded = false;
+    if (hasCoreFences(version, _isES) || SDL_GL_ExtensionSupported("GL_ARB_sync") == SDL_TRUE)
+        loaded = load(f.FenceSync, "glFenceSync") && load(f.ClientWaitSync, "glClientWaitSync") &&
+                 load(f.DeleteSync, "glDeleteSync");
+    else if (SDL_GL_ExtensionSupported("GL_APPLE_sync") == SDL_TRUE)
+        loaded = load(f.FenceSync, "glFenceSyncAPPLE") &&
+                 load(f.ClientWaitSync, "glClientWaitSyncAPPLE") &&
+                 load(f.DeleteSync, "glDeleteSyncAPPLE");
+    if (!loaded)
+        f.FenceSync = nullptr;
 }
 
 SDL_Window* GLDevice::createWindow(const std::string& title, int width, int height,

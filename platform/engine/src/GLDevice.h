@@ -3,6 +3,8 @@
 // The process's one GL context and the GL entry points the engine calls. Internal to the engine.
 #include "CCGL.h"
 
+#include <GLES2/gl2ext.h>
+
 #include <string>
 
 struct SDL_Window;
@@ -62,6 +64,11 @@ struct GLFunctions {
     PFNGLUSEPROGRAMPROC UseProgram;
     PFNGLVERTEXATTRIBPOINTERPROC VertexAttribPointer;
     PFNGLVIEWPORTPROC Viewport;
+    // Fence syncs (GL ES 3.0, GL 3.2, GL_ARB_sync or GL_APPLE_sync; one signature for all);
+    // null where the context has none.
+    PFNGLFENCESYNCAPPLEPROC FenceSync;
+    PFNGLCLIENTWAITSYNCAPPLEPROC ClientWaitSync;
+    PFNGLDELETESYNCAPPLEPROC DeleteSync;
 };
 
 // The GL context, made on first need and kept for the process: with a display on its video
@@ -78,6 +85,7 @@ public:
     const GLFunctions& gl() const { return _gl; }
     bool isES() const { return _isES; }
     int getMaxTextureSize() const { return _maxTextureSize; }
+    bool hasFences() const { return _gl.FenceSync != nullptr; }
 
     // A window that the context can draw into; null when the driver has no windows.
     SDL_Window* createWindow(const std::string& title, int width, int height, bool resizable);
@@ -100,6 +108,7 @@ private:
     bool open();
     bool createContext();
     bool loadFunctions();
+    void loadFences();
 
     GLFunctions _gl{};
     SDL_Window* _surface = nullptr;

@@ -137,6 +137,28 @@ bool OffscreenTarget::read(std::vector<unsigned char>& rgba, int& width, int& he
     return true;
 }
 
+FramePacer::~FramePacer() {
+    for (GLsync fence : _fences)
+        _device->gl().DeleteSync(fence);
+}
+
+void FramePacer::frameDone() {
+    const GLFunctions& gl = _device->gl();
+    if (!_device->hasFences()) {
+        gl.Finish();
+        return;
+    }
+    // The APPLE names carry the same values as the core ones.
+    _fences.push_back(gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE_APPLE, 0));
+    while (_fences.size() > kFramesInFlight) {
+        // Bounded, so that a stalled driver slows the loop without stopping it.
+        constexpr GLuint64 kWaitNanoseconds = 1000000000;
+        gl.ClientWaitSync(_fences.front(), GL_SYNC_FLUSH_COMMANDS_BIT_APPLE, kWaitNanoseconds);
+        gl.DeleteSync(_fences.front());
+        _fences.pop_front();
+    }
+}
+
 void readFramebuffer(GLDevice* device, int x, int y, int width, int height,
                      std::vector<unsigned char>& rgba) {
     const size_t row = static_cast<size_t>(width) * 4;

@@ -4,6 +4,7 @@
 // the engine.
 #include "CCRenderer.h"
 
+#include <deque>
 #include <vector>
 
 namespace cocos2d {
@@ -50,6 +51,26 @@ private:
     GLuint _colorTexture = 0;
     int _width = 0;
     int _height = 0;
+};
+
+// Paces frames where nothing swaps buffers: the GL driver queues the commands of a frame and
+// may rasterise them later, so without a wait the CPU side runs ahead and the queue (with each
+// frame's vertex data) grows without bound. After each frame a fence goes in, and the oldest is
+// waited for while more than kFramesInFlight are out; without fences each frame is finished.
+class FramePacer {
+public:
+    static constexpr size_t kFramesInFlight = 2;
+
+    explicit FramePacer(GLDevice* device) : _device(device) {}
+    ~FramePacer();
+    FramePacer(const FramePacer&) = delete;
+    FramePacer& operator=(const FramePacer&) = delete;
+
+    void frameDone();
+
+private:
+    GLDevice* _device;
+    std::deque<GLsync> _fences;
 };
 
 // Reads the bound framebuffer's rectangle (origin bottom-left) as RGBA, top row first.

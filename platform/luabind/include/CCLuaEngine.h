@@ -33,6 +33,8 @@ public:
     int executeString(const char* codes) override;
     // Runs a script file, then empties the Lua stack.
     int executeScriptFile(const char* filename) override;
+    // executeScriptFile that says whether the file ran (LuaStack::runScriptFile).
+    LuaStack::ScriptOutcome runScriptFile(const char* filename);
     int executeGlobalFunction(const char* functionName) override;
     int executeGlobalFunctionWithObject(const char* functionName, Ref* object,
                                         const char* typeName) override;

@@ -26,9 +26,14 @@ public:
     // Inserts a loader at index 2 of package.loaders.
     void addLuaLoader(lua_CFunction func);
 
+    // What became of a script file that was to run.
+    enum class ScriptOutcome { RAN, MISSING, NOT_LOADED, RAISED };
+
     int executeString(const char* codes);
     // Runs name.lua, else name.luac, else name; 0 when missing, unloadable or failing.
     int executeScriptFile(const char* filename);
+    // executeScriptFile that also says whether the file ran; result: its integer result.
+    ScriptOutcome runScriptFile(const char* filename, int& result);
     int executeGlobalFunction(const char* functionName);
     void clean();
 
@@ -59,8 +64,9 @@ public:
 private:
     LuaStack() = default;
     bool init();
-    // executeFunction once the function below the arguments is known to be one.
-    int callFunction(int numArgs);
+    // executeFunction once the function below the arguments is known to be one; raised (when
+    // given) says whether the call raised an error.
+    int callFunction(int numArgs, bool* raised = nullptr);
 
     lua_State* _state = nullptr;
     // The name "__G__TRACKBACK__" held in the registry: every protected call looks the global up

@@ -49,6 +49,11 @@ bool luaval_to_object(lua_State* L, int lo, const char* type, T** ret, const cha
     return true;
 }
 
+// The same, but the handle of an object that is gone (cut off from it) does not convert.
+template <class T> bool luaval_to_live_object(lua_State* L, int lo, const char* type, T** ret) {
+    return luaval_to_object(L, lo, type, ret) && (*ret != nullptr || lua_isnil(L, lo));
+}
+
 void size_to_luaval(lua_State* L, const cocos2d::Size& size);
 void vec2_to_luaval(lua_State* L, const cocos2d::Vec2& vec2);
 void rect_to_luaval(lua_State* L, const cocos2d::Rect& rect);

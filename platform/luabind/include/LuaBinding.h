@@ -17,12 +17,15 @@
 //   }
 //
 //   luabinding::registerClass<Node>(L, kNode, "cc.Ref", {
+//       {"create", lua_cocos2dx_Node_create, luabinding::MethodKind::Static},
 //       {"setTag", lua_cocos2dx_Node_setTag},
 //   });
 //
-// Checks first, then one call, then the push. A binding's function name is its binding name,
-// the one that "invalid arguments in function '...'" shows; its Lua-visible name in the
-// wrong-count error ("cc.Node:setTag") is the class's Lua name, a colon and what follows the
+// Checks first, then one call, then the push. An instance method that finds no live object at
+// index 1 (nil, or the handle of an object that was destroyed) raises
+// "invalid 'cobj' in function '<binding name>'" from call.object(). A binding's function name is
+// its binding name, the one that "invalid arguments in function '...'" shows; its Lua-visible name
+// in the wrong-count error ("cc.Node:setTag") is the class's Lua name, a colon and what follows the
 // class's binding prefix ("_constructor" gives the class name: "cc.Node:Node"). No name is
 // spelled by hand in a body.
 //
@@ -36,6 +39,20 @@
 #include <typeinfo>
 
 namespace luabinding {
+
+// Instance methods take their object at index 1. Static ones (constructors, create, Inst, ...)
+// are called on the class table and ignore it, and so do the few methods that use no object.
+enum class MethodKind { Instance, Static };
+
+struct Method {
+    const char* name;
+    lua_CFunction func;
+    MethodKind kind = MethodKind::Instance;
+};
+
+// The registry table that lists the static methods of every class registered here:
+// registry[kStaticMethods][<usertype>][<method>] = true.
+inline constexpr char kStaticMethods[] = "luabinding_static_methods";
 
 // The names of one bound class.
 class BoundClass {
@@ -72,7 +89,7 @@ public:
 
 private:
     friend class Call;
-    enum class Kind { Values, Self, WrongCount, InvalidArguments, Message, TypeError };
+    enum class Kind { Values, Self, WrongCount, InvalidArguments, NoObject, Message, TypeError };
     Reply(Kind kind, int given, int expected, CountMessage message, const char* text,
           const tolua_Error& typeError = {})
         : _kind(kind), _given(given), _expected(expected), _message(message), _text(text),
@@ -99,10 +116,16 @@ public:
 
     // Arguments proper, after the object or class table at index 1.
     int count() const { return lua_gettop(_L) - 1; }
-    // The native object at index 1; the bindings do not test its type.
+    // The native object at index 1; its type is not tested. Without one (nil, a class table, a
+    // handle cut off from its destroyed object) the body ends here and bind() raises the error.
     template <class T> T* object() const {
-        return static_cast<T*>(tolua_tousertype(_L, 1, nullptr));
+        void* object = tolua_tousertype(_L, 1, nullptr);
+        if (object == nullptr)
+            throwNoObject();
+        return static_cast<T*>(object);
     }
+    // What object() throws; only bind() catches it.
+    struct NoObject {};
 
     // The body pushed count values.
     Reply returnValues(int count) const { return {Reply::Kind::Values, count, 0, {}, nullptr}; }
@@ -138,6 +161,8 @@ public:
     }
     // "invalid arguments in function '<binding name>'", nothing returned.
     Reply invalidArguments() const { return {Reply::Kind::InvalidArguments, 0, 0, {}, nullptr}; }
+    // "invalid 'cobj' in function '<binding name>'": no live object at index 1.
+    Reply noObject() const { return {Reply::Kind::NoObject, 0, 0, {}, nullptr}; }
     // An error of its own text.
     Reply error(const char* message) const { return {Reply::Kind::Message, 0, 0, {}, message}; }
     // tolua's type error: a message beginning "#f" is expanded with the argument's number and
@@ -147,16 +172,27 @@ public:
     }
 
 private:
+    [[noreturn]] static void throwNoObject();
+
     lua_State* _L;
     const BoundClass* _class;
     const char* _bindingName;
 };
 
+// The body's reply, or the error of a body that found no object.
+template <class Body> Reply runBody(Call& call, Body& body) {
+    try {
+        return body(call);
+    } catch (const Call::NoObject&) {
+        return call.noObject();
+    }
+}
+
 // Runs a binding body, a callable taking Call& and returning Reply, and finishes its reply.
 template <class Body>
 int bind(lua_State* L, const BoundClass& boundClass, const char* bindingName, Body&& body) {
     Call call(L, boundClass, bindingName);
-    const Reply reply = body(call);
+    const Reply reply = runBody(call, body);
     return reply.finish(call);
 }
 
@@ -165,17 +201,20 @@ int bind(lua_State* L, const BoundClass& boundClass, const char* bindingName, Bo
 // any lookup or collection does stays the same.
 void speedUpEvents(lua_State* L, const char* luaName);
 
+// Puts the methods, in the order given, into the class table at the top of the stack, and lists
+// the static ones under the usertype luaName.
+void putMethods(lua_State* L, const char* luaName, std::initializer_list<Method> methods);
+
 // Registers a class inside the module that is open (the global table or "cc"), its methods in
 // the order given, and its names in both type maps. collector destroys the objects handed to
 // the Lua collector with pushCollected.
 template <class T>
 void registerClass(lua_State* L, const BoundClass& boundClass, const char* base,
-                   std::initializer_list<luaL_Reg> methods, lua_CFunction collector = nullptr) {
+                   std::initializer_list<Method> methods, lua_CFunction collector = nullptr) {
     tolua_usertype(L, boundClass.luaName());
     tolua_cclass(L, boundClass.className(), boundClass.luaName(), base, collector);
     tolua_beginmodule(L, boundClass.className());
-    for (const luaL_Reg& method : methods)
-        tolua_function(L, method.name, method.func);
+    putMethods(L, boundClass.luaName(), methods);
     tolua_endmodule(L);
     speedUpEvents(L, boundClass.luaName());
     g_luaType[typeid(T).name()] = boundClass.luaName();
@@ -183,7 +222,12 @@ void registerClass(lua_State* L, const BoundClass& boundClass, const char* base,
 }
 
 // Adds methods to a class registered before; nothing when no such class is.
-void addMethods(lua_State* L, const char* luaName, std::initializer_list<luaL_Reg> methods);
+void addMethods(lua_State* L, const char* luaName, std::initializer_list<Method> methods);
+
+// Cuts the handles of a plain object (one pushed with tolua_pushusertype) off from it in every
+// live Lua state, as the destruction of an engine object does: a later call through one finds
+// no object, no collector destroys it, and a new object at the same address gets a new handle.
+void cutOffFromLua(void* object, const char* luaType);
 
 // The collector of a class whose `new` objects belong to Lua.
 template <class T> int collect(lua_State* L) {

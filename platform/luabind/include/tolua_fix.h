@@ -51,6 +51,8 @@ void toluafix_pushusertype(lua_State* L, void* ptr, const toluafix_typeslot& slo
 // Cuts the userdata of a destroyed object off from it in this state: 0, or -2 when the state
 // never saw the object.
 int toluafix_remove_ccobject(lua_State* L, void* ptr);
+// The same for a plain object, found in the box of its Lua type; the Lua collector forgets it too.
+int toluafix_remove_usertype(lua_State* L, void* ptr, const char* type);
 
 // Handler ids: one process-wide counter, so ids start at 1 and are never reused.
 // Returns 0 when the value at lo is not a function.

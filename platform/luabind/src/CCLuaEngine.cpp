@@ -64,6 +64,13 @@ int LuaEngine::executeScriptFile(const char* filename) {
     return result;
 }
 
+LuaStack::ScriptOutcome LuaEngine::runScriptFile(const char* filename) {
+    int result = 0;
+    const LuaStack::ScriptOutcome outcome = _stack->runScriptFile(filename, result);
+    _stack->clean();
+    return outcome;
+}
+
 int LuaEngine::executeGlobalFunction(const char* functionName) {
     const int result = _stack->executeGlobalFunction(functionName);
     _stack->clean();

@@ -122,6 +122,13 @@ int LuaStack::executeString(const char* codes) {
 }
 
 int LuaStack::executeScriptFile(const char* filename) {
+    int result = 0;
+    runScriptFile(filename, result);
+    return result;
+}
+
+LuaStack::ScriptOutcome LuaStack::runScriptFile(const char* filename, int& result) {
+    result = 0;
     static const std::string kBytecodeExt = ".luac";
     static const std::string kSourceExt = ".lua";
     std::string name = filename != nullptr ? filename : "";
@@ -139,16 +146,19 @@ int LuaStack::executeScriptFile(const char* filename) {
 
     const std::string fullPath = files->fullPathForFilename(name);
     if (fullPath.empty())
-        return 0;
+        return ScriptOutcome::MISSING;
     Data data = files->getDataFromFile(fullPath, 0);
+    // An empty file is an empty chunk: nothing runs, and nothing failed.
     if (data.isNull())
-        return 0;
+        return files->getFileSize(fullPath) == 0 ? ScriptOutcome::RAN : ScriptOutcome::NOT_LOADED;
     if (luaLoadBuffer(_state, reinterpret_cast<const char*>(data.getBytes()),
                       static_cast<int>(data.getSize()), fullPath.c_str()) != 0) {
         lua_pop(_state, 1);
-        return 0;
+        return ScriptOutcome::NOT_LOADED;
     }
-    return executeFunction(0);
+    bool raised = false;
+    result = callFunction(0, &raised);
+    return raised ? ScriptOutcome::RAISED : ScriptOutcome::RAN;
 }
 
 int LuaStack::executeGlobalFunction(const char* functionName) {
@@ -210,7 +220,7 @@ int LuaStack::executeFunction(int numArgs) {
     return callFunction(numArgs);
 }
 
-int LuaStack::callFunction(int numArgs) {
+int LuaStack::callFunction(int numArgs, bool* raised) {
     const int functionIndex = -(numArgs + 1);
     int traceback = 0;
     lua_rawgeti(_state, LUA_REGISTRYINDEX, _tracebackName);
@@ -226,6 +236,8 @@ int LuaStack::callFunction(int numArgs) {
         if (traceback == 0)
             log("[LUA ERROR] %s", lua_tostring(_state, -1));
         lua_pop(_state, traceback == 0 ? 1 : 2);
+        if (raised != nullptr)
+            *raised = true;
         return 0;
     }
 

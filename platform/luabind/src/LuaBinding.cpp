@@ -1,5 +1,7 @@
 #include "LuaBinding.h"
 
+#include "CCLuaStack.h"
+
 #include <cstring>
 #include <utility>
 
@@ -41,6 +43,10 @@ const char* pushLuaName(const Call& call) {
 
 } // namespace
 
+void Call::throwNoObject() {
+    throw NoObject{};
+}
+
 int Reply::finish(const Call& call) const {
     lua_State* L = call.state();
     switch (_kind) {
@@ -55,6 +61,10 @@ int Reply::finish(const Call& call) const {
     }
     case Kind::InvalidArguments:
         tolua_error(L, lua_pushfstring(L, "invalid arguments in function '%s'", call.bindingName()),
+                    nullptr);
+        return 0;
+    case Kind::NoObject:
+        tolua_error(L, lua_pushfstring(L, "invalid 'cobj' in function '%s'", call.bindingName()),
                     nullptr);
         return 0;
     case Kind::Message:
@@ -139,13 +149,49 @@ void speedUpEvents(lua_State* L, const char* luaName) {
     lua_pop(L, 1);
 }
 
-void addMethods(lua_State* L, const char* luaName, std::initializer_list<luaL_Reg> methods) {
-    luaL_getmetatable(L, luaName);
-    if (lua_istable(L, -1)) {
-        for (const luaL_Reg& method : methods)
-            tolua_function(L, method.name, method.func);
+namespace {
+
+// Lists a static method of the usertype luaName in the registry's table of them.
+void listStatic(lua_State* L, const char* luaName, const char* method) {
+    lua_getfield(L, LUA_REGISTRYINDEX, kStaticMethods);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_setfield(L, LUA_REGISTRYINDEX, kStaticMethods);
     }
+    lua_getfield(L, -1, luaName);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_setfield(L, -3, luaName);
+    }
+    lua_pushboolean(L, 1);
+    lua_setfield(L, -2, method);
+    lua_pop(L, 2);
+}
+
+} // namespace
+
+void putMethods(lua_State* L, const char* luaName, std::initializer_list<Method> methods) {
+    for (const Method& method : methods) {
+        tolua_function(L, method.name, method.func);
+        if (method.kind == MethodKind::Static)
+            listStatic(L, luaName, method.name);
+    }
+}
+
+void addMethods(lua_State* L, const char* luaName, std::initializer_list<Method> methods) {
+    luaL_getmetatable(L, luaName);
+    if (lua_istable(L, -1))
+        putMethods(L, luaName, methods);
     lua_pop(L, 1);
+}
+
+void cutOffFromLua(void* object, const char* luaType) {
+    for (cocos2d::LuaStack* stack : cocos2d::LuaStack::getLiveStacks())
+        toluafix_remove_usertype(stack->getLuaState(), object, luaType);
 }
 
 } // namespace luabinding

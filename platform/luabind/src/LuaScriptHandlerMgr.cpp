@@ -87,9 +87,11 @@ using namespace luabinding;
 
 const BoundClass kManager("ScriptHandlerMgr", "ScriptHandlerMgr", "lua_ScriptHandlerMgr_");
 
-// The manager is replaced at every restart: bindings always use the current one.
-ScriptHandlerMgr* managerArgument(lua_State* L) {
-    return tolua_tousertype(L, 1, nullptr) != nullptr ? ScriptHandlerMgr::getInstance() : nullptr;
+// The manager is replaced at every restart: bindings always use the current one, once index 1
+// holds a manager.
+ScriptHandlerMgr* currentManager(const Call& call) {
+    call.object<ScriptHandlerMgr>();
+    return ScriptHandlerMgr::getInstance();
 }
 
 int lua_ScriptHandlerMgr_getInstance(lua_State* L) {
@@ -116,9 +118,9 @@ int lua_ScriptHandlerMgr_registerScriptHandler(lua_State* L) {
             !tolua_isusertype(L, 2, "cc.Ref", 0, &err) ||
             !toluafix_isfunction(L, 3, "LUA_FUNCTION", 0, &err) || !tolua_isnumber(L, 4, 0, &err))
             return call.typeError("#ferror in function 'registerScriptHandler'.", err);
-        ScriptHandlerMgr* manager = managerArgument(L);
+        ScriptHandlerMgr* manager = currentManager(call);
         void* object = tolua_tousertype(L, 2, nullptr);
-        if (manager != nullptr && object != nullptr)
+        if (object != nullptr)
             manager->addObjectHandler(object, toluafix_ref_function(L, 3, 0), handlerType(L, 4));
         return call.returnNothing();
     });
@@ -132,9 +134,9 @@ int lua_ScriptHandlerMgr_unregisterScriptHandler(lua_State* L) {
         if (!tolua_isusertype(L, 1, kManager.luaName(), 0, &err) ||
             !tolua_isusertype(L, 2, "cc.Ref", 0, &err) || !tolua_isnumber(L, 3, 0, &err))
             return call.typeError("#ferror in function 'unregisterScriptHandler'.", err);
-        ScriptHandlerMgr* manager = managerArgument(L);
+        ScriptHandlerMgr* manager = currentManager(call);
         void* object = tolua_tousertype(L, 2, nullptr);
-        if (manager != nullptr && object != nullptr)
+        if (object != nullptr)
             manager->removeObjectHandler(object, handlerType(L, 3));
         return call.returnNothing();
     });
@@ -148,9 +150,9 @@ int lua_ScriptHandlerMgr_removeObjectAllHandlers(lua_State* L) {
         if (!tolua_isusertype(L, 1, kManager.luaName(), 0, &err) ||
             !tolua_isusertype(L, 2, "cc.Ref", 0, &err))
             return call.typeError("#ferror in function 'removeObjectAllHandlers'.", err);
-        ScriptHandlerMgr* manager = managerArgument(L);
+        ScriptHandlerMgr* manager = currentManager(call);
         void* object = tolua_tousertype(L, 2, nullptr);
-        if (manager != nullptr && object != nullptr)
+        if (object != nullptr)
             manager->removeObjectAllHandlers(object);
         return call.returnNothing();
     });
@@ -164,7 +166,7 @@ int tolua_script_handler_mgr_open(lua_State* L) {
     tolua_beginmodule(L, nullptr);
     registerClass<ScriptHandlerMgr>(
         L, kManager, "",
-        {{"getInstance", lua_ScriptHandlerMgr_getInstance},
+        {{"getInstance", lua_ScriptHandlerMgr_getInstance, MethodKind::Static},
          {"registerScriptHandler", lua_ScriptHandlerMgr_registerScriptHandler},
          {"unregisterScriptHandler", lua_ScriptHandlerMgr_unregisterScriptHandler},
          {"removeObjectAllHandlers", lua_ScriptHandlerMgr_removeObjectAllHandlers}});

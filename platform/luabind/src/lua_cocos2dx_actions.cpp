@@ -336,16 +336,18 @@ void register_cocos2dx_actions(lua_State* L) {
                                   {{"getElapsed", lua_cocos2dx_ActionInterval_getElapsed}});
     registerClass<ActionInstant>(L, engineClass("ActionInstant"), "cc.FiniteTimeAction", {});
     registerClass<MoveBy>(L, engineClass("MoveBy"), "cc.ActionInterval", {});
-    registerClass<MoveTo>(L, kMoveTo, "cc.MoveBy", {{"create", lua_cocos2dx_MoveTo_create}});
+    registerClass<MoveTo>(L, kMoveTo, "cc.MoveBy",
+                          {{"create", lua_cocos2dx_MoveTo_create, MethodKind::Static}});
     registerClass<DelayTime>(L, kDelayTime, "cc.ActionInterval",
-                             {{"create", lua_cocos2dx_DelayTime_create}});
+                             {{"create", lua_cocos2dx_DelayTime_create, MethodKind::Static}});
     registerClass<CallFunc>(L, kCallFunc, "cc.ActionInstant",
-                            {{"create", lua_cocos2dx_CallFunc_create}});
+                            {{"create", lua_cocos2dx_CallFunc_create, MethodKind::Static}});
     registerClass<Sequence>(L, kSequence, "cc.ActionInterval",
-                            {{"create", lua_cocos2dx_Sequence_create}});
+                            {{"create", lua_cocos2dx_Sequence_create, MethodKind::Static}});
     registerClass<Animation>(
         L, kAnimation, "cc.Ref",
-        {{"createWithSpriteFrames", lua_cocos2dx_Animation_createWithSpriteFrames},
+        {{"createWithSpriteFrames", lua_cocos2dx_Animation_createWithSpriteFrames,
+          MethodKind::Static},
          {"clone", lua_cocos2dx_Animation_clone},
          {"getDelayPerUnit", lua_cocos2dx_Animation_getDelayPerUnit},
          {"setDelayPerUnit", lua_cocos2dx_Animation_setDelayPerUnit},
@@ -355,7 +357,7 @@ void register_cocos2dx_actions(lua_State* L) {
          {"setRestoreOriginalFrame", lua_cocos2dx_Animation_setRestoreOriginalFrame},
          {"getDuration", lua_cocos2dx_Animation_getDuration}});
     registerClass<Animate>(L, kAnimate, "cc.ActionInterval",
-                           {{"create", lua_cocos2dx_Animate_create},
+                           {{"create", lua_cocos2dx_Animate_create, MethodKind::Static},
                             {"getAnimation", lua_cocos2dx_Animate_getAnimation},
                             {"setAnimation", lua_cocos2dx_Animate_setAnimation}});
 }

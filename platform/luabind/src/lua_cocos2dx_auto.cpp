@@ -308,7 +308,8 @@ int register_all_cocos2dx(lua_State* L) {
                         {"release", lua_cocos2dx_Ref_release},
                         {"getReferenceCount", lua_cocos2dx_Ref_getReferenceCount}});
     register_cocos2dx_nodes(L);
-    registerClass<Scene>(L, kScene, "cc.Node", {{"create", lua_cocos2dx_Scene_create}});
+    registerClass<Scene>(L, kScene, "cc.Node",
+                         {{"create", lua_cocos2dx_Scene_create, MethodKind::Static}});
     register_cocos2dx_textures(L);
     registerClass<FontAtlas>(L, engineClass("FontAtlas"), "cc.Ref", {});
     register_cocos2dx_actions(L);
@@ -323,7 +324,7 @@ int register_all_cocos2dx(lua_State* L) {
     registerClass<GLViewImpl>(L, engineClass("GLViewImpl"), "cc.GLView", {});
     registerClass<Scheduler>(L, engineClass("Scheduler"), "cc.Ref", {});
     registerClass<Director>(L, kDirector, "cc.Ref",
-                            {{"getInstance", lua_cocos2dx_Director_getInstance},
+                            {{"getInstance", lua_cocos2dx_Director_getInstance, MethodKind::Static},
                              {"getScheduler", lua_cocos2dx_Director_getScheduler},
                              {"getRunningScene", lua_cocos2dx_Director_getRunningScene},
                              {"runWithScene", lua_cocos2dx_Director_runWithScene},
@@ -333,13 +334,14 @@ int register_all_cocos2dx(lua_State* L) {
                              {"getTextureCache", lua_cocos2dx_Director_getTextureCache},
                              {"purgeCachedData", lua_cocos2dx_Director_purgeCachedData},
                              {"getOpenGLView", lua_cocos2dx_Director_getOpenGLView}});
-    registerClass<FileUtils>(L, kFileUtils, "",
-                             {{"getInstance", lua_cocos2dx_FileUtils_getInstance},
-                              {"isFileExist", lua_cocos2dx_FileUtils_isFileExist},
-                              {"getStringFromFile", lua_cocos2dx_FileUtils_getStringFromFile},
-                              {"getDataFromFile", lua_cocos2dx_FileUtils_getDataFromFile},
-                              {"getWritablePath", lua_cocos2dx_FileUtils_getWritablePath},
-                              {"fullPathForFilename", lua_cocos2dx_FileUtils_fullPathForFilename}});
+    registerClass<FileUtils>(
+        L, kFileUtils, "",
+        {{"getInstance", lua_cocos2dx_FileUtils_getInstance, MethodKind::Static},
+         {"isFileExist", lua_cocos2dx_FileUtils_isFileExist},
+         {"getStringFromFile", lua_cocos2dx_FileUtils_getStringFromFile},
+         {"getDataFromFile", lua_cocos2dx_FileUtils_getDataFromFile},
+         {"getWritablePath", lua_cocos2dx_FileUtils_getWritablePath},
+         {"fullPathForFilename", lua_cocos2dx_FileUtils_fullPathForFilename}});
 
     register_cocos2dx_events(L);
 

@@ -263,7 +263,8 @@ int register_all_cocos2dx_extension(lua_State* L) {
          {"getPercent", lua_cocos2dx_extension_EventAssetsManagerEx_getPercent}});
     registerClass<EventListenerAssetsManagerEx>(
         L, kListener, "cc.EventListenerCustom",
-        {{"create", lua_cocos2dx_extension_EventListenerAssetsManagerEx_create}});
+        {{"create", lua_cocos2dx_extension_EventListenerAssetsManagerEx_create,
+          MethodKind::Static}});
     tolua_endmodule(L);
     tolua_endmodule(L);
     return 1;

@@ -300,23 +300,24 @@ int lua_cocos2dx_SpriteFrameCache_removeSpriteFrames(lua_State* L) {
 } // namespace
 
 void register_cocos2dx_spriteframes(lua_State* L) {
-    registerClass<SpriteFrame>(L, kSpriteFrame, "cc.Ref",
-                               {{"create", lua_cocos2dx_SpriteFrame_create},
-                                {"createWithTexture", lua_cocos2dx_SpriteFrame_createWithTexture},
-                                {"clone", lua_cocos2dx_SpriteFrame_clone},
-                                {"getTexture", lua_cocos2dx_SpriteFrame_getTexture},
-                                {"setTexture", lua_cocos2dx_SpriteFrame_setTexture},
-                                {"getRect", lua_cocos2dx_SpriteFrame_getRect},
-                                {"setRect", lua_cocos2dx_SpriteFrame_setRect},
-                                {"isRotated", lua_cocos2dx_SpriteFrame_isRotated},
-                                {"setRotated", lua_cocos2dx_SpriteFrame_setRotated},
-                                {"getOffset", lua_cocos2dx_SpriteFrame_getOffset},
-                                {"setOffset", lua_cocos2dx_SpriteFrame_setOffset},
-                                {"getOriginalSize", lua_cocos2dx_SpriteFrame_getOriginalSize},
-                                {"setOriginalSize", lua_cocos2dx_SpriteFrame_setOriginalSize}});
+    registerClass<SpriteFrame>(
+        L, kSpriteFrame, "cc.Ref",
+        {{"create", lua_cocos2dx_SpriteFrame_create, MethodKind::Static},
+         {"createWithTexture", lua_cocos2dx_SpriteFrame_createWithTexture, MethodKind::Static},
+         {"clone", lua_cocos2dx_SpriteFrame_clone},
+         {"getTexture", lua_cocos2dx_SpriteFrame_getTexture},
+         {"setTexture", lua_cocos2dx_SpriteFrame_setTexture},
+         {"getRect", lua_cocos2dx_SpriteFrame_getRect},
+         {"setRect", lua_cocos2dx_SpriteFrame_setRect},
+         {"isRotated", lua_cocos2dx_SpriteFrame_isRotated},
+         {"setRotated", lua_cocos2dx_SpriteFrame_setRotated},
+         {"getOffset", lua_cocos2dx_SpriteFrame_getOffset},
+         {"setOffset", lua_cocos2dx_SpriteFrame_setOffset},
+         {"getOriginalSize", lua_cocos2dx_SpriteFrame_getOriginalSize},
+         {"setOriginalSize", lua_cocos2dx_SpriteFrame_setOriginalSize}});
     registerClass<SpriteFrameCache>(
         L, kSpriteFrameCache, "cc.Ref",
-        {{"getInstance", lua_cocos2dx_SpriteFrameCache_getInstance},
+        {{"getInstance", lua_cocos2dx_SpriteFrameCache_getInstance, MethodKind::Static},
          {"addSpriteFrames", lua_cocos2dx_SpriteFrameCache_addSpriteFrames},
          {"addSpriteFrame", lua_cocos2dx_SpriteFrameCache_addSpriteFrame},
          {"getSpriteFrame", lua_cocos2dx_SpriteFrameCache_getSpriteFrame},

@@ -299,12 +299,14 @@ void register_cocos2dx_textures(lua_State* L) {
          {"removeTexture", lua_cocos2dx_TextureCache_removeTexture},
          {"removeUnusedTextures", lua_cocos2dx_TextureCache_removeUnusedTextures},
          {"removeAllTextures", lua_cocos2dx_TextureCache_removeAllTextures}});
-    registerClass<GLProgram>(L, kGLProgram, "cc.Ref",
-                             {{"createWithByteArrays", lua_cocos2dx_GLProgram_createWithByteArrays},
-                              {"getProgram", lua_cocos2dx_GLProgram_getProgram}});
+    registerClass<GLProgram>(
+        L, kGLProgram, "cc.Ref",
+        {{"createWithByteArrays", lua_cocos2dx_GLProgram_createWithByteArrays, MethodKind::Static},
+         {"getProgram", lua_cocos2dx_GLProgram_getProgram}});
     registerClass<GLProgramState>(
         L, kGLProgramState, "cc.Ref",
-        {{"getOrCreateWithGLProgram", lua_cocos2dx_GLProgramState_getOrCreateWithGLProgram},
+        {{"getOrCreateWithGLProgram", lua_cocos2dx_GLProgramState_getOrCreateWithGLProgram,
+          MethodKind::Static},
          {"getGLProgram", lua_cocos2dx_GLProgramState_getGLProgram},
          {"setUniformFloat", lua_cocos2dx_GLProgramState_setUniformFloat}});
     tolua_module(L, "utils", 0);

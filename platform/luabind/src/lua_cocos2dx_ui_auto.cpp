@@ -62,7 +62,7 @@ int lua_cocos2dx_ui_Widget_isTouchEnabled(lua_State* L) {
 
 void registerWidget(lua_State* L) {
     registerClass<Widget>(L, kWidget, "cc.Node",
-                          {{"create", lua_cocos2dx_ui_Widget_create},
+                          {{"create", lua_cocos2dx_ui_Widget_create, MethodKind::Static},
                            {"setEnabled", lua_cocos2dx_ui_Widget_setEnabled},
                            {"isEnabled", lua_cocos2dx_ui_Widget_isEnabled},
                            {"setTouchEnabled", lua_cocos2dx_ui_Widget_setTouchEnabled},
@@ -138,7 +138,7 @@ int lua_cocos2dx_ui_Text_getTextColor(lua_State* L) {
 
 void registerText(lua_State* L) {
     registerClass<Text>(L, kText, "ccui.Widget",
-                        {{"create", lua_cocos2dx_ui_Text_create},
+                        {{"create", lua_cocos2dx_ui_Text_create, MethodKind::Static},
                          {"setString", lua_cocos2dx_ui_Text_setString},
                          {"getString", lua_cocos2dx_ui_Text_getString},
                          {"setTextColor", lua_cocos2dx_ui_Text_setTextColor},
@@ -177,10 +177,11 @@ int lua_cocos2dx_ui_RichText_formatText(lua_State* L) {
 }
 
 void registerRichText(lua_State* L) {
-    registerClass<RichText>(L, kRichText, "ccui.Widget",
-                            {{"create", lua_cocos2dx_ui_RichText_create},
-                             {"createWithXML", lua_cocos2dx_ui_RichText_createWithXML},
-                             {"formatText", lua_cocos2dx_ui_RichText_formatText}});
+    registerClass<RichText>(
+        L, kRichText, "ccui.Widget",
+        {{"create", lua_cocos2dx_ui_RichText_create, MethodKind::Static},
+         {"createWithXML", lua_cocos2dx_ui_RichText_createWithXML, MethodKind::Static},
+         {"formatText", lua_cocos2dx_ui_RichText_formatText}});
 }
 
 // The classes in base-first order: a class's base is registered before it.

@@ -190,6 +190,35 @@ void toluafix_pushusertype(lua_State* L, void* ptr, const toluafix_typeslot& slo
         lua_pushnil(L);
 }
 
+namespace {
+// Cuts the userdata at the absolute index ud off from ptr: its handle holds null, its peer table
+// goes, its box forgets ptr.
+void cutOff(lua_State* L, int ud, void* ptr) {
+    *static_cast<void**>(lua_touserdata(L, ud)) = nullptr;
+    lua_pushvalue(L, LUA_REGISTRYINDEX);
+    lua_setfenv(L, ud);
+    pushUbox(L, ud);
+    if (lua_istable(L, -1)) {
+        lua_pushlightuserdata(L, ptr);
+        lua_pushnil(L);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+}
+
+// tolua++'s collector forgets ptr, so that it never destroys a later object at that address.
+void forgetCollected(lua_State* L, void* ptr) {
+    lua_pushliteral(L, "tolua_gc");
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) {
+        lua_pushlightuserdata(L, ptr);
+        lua_pushnil(L);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+}
+} // namespace
+
 int toluafix_remove_ccobject(lua_State* L, void* ptr) {
     const int top = lua_gettop(L);
     pushRegistrySlot(L, kRoot);
@@ -200,21 +229,31 @@ int toluafix_remove_ccobject(lua_State* L, void* ptr) {
         lua_settop(L, top);
         return -2;
     }
-    const int ud = lua_gettop(L);
-    *static_cast<void**>(lua_touserdata(L, ud)) = nullptr;
-    lua_pushvalue(L, LUA_REGISTRYINDEX);
-    lua_setfenv(L, ud);
-    pushUbox(L, ud);
-    if (lua_istable(L, -1)) {
-        lua_pushlightuserdata(L, ptr);
-        lua_pushnil(L);
-        lua_rawset(L, -3);
-    }
+    cutOff(L, lua_gettop(L), ptr);
     lua_pushlightuserdata(L, ptr);
     lua_pushnil(L);
     lua_rawset(L, root);
     lua_settop(L, top);
     return 0;
+}
+
+int toluafix_remove_usertype(lua_State* L, void* ptr, const char* type) {
+    const int top = lua_gettop(L);
+    luaL_getmetatable(L, type);
+    if (!lua_istable(L, -1)) {
+        lua_settop(L, top);
+        return -2;
+    }
+    pushUboxOf(L, top + 1);
+    lua_pushlightuserdata(L, ptr);
+    lua_rawget(L, -2);
+    const bool seen = lua_isuserdata(L, -1) != 0;
+    if (seen) {
+        cutOff(L, lua_gettop(L), ptr);
+        forgetCollected(L, ptr);
+    }
+    lua_settop(L, top);
+    return seen ? 0 : -2;
 }
 
 int toluafix_ref_function(lua_State* L, int lo, int def) {

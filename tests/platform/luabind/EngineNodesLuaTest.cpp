@@ -152,3 +152,33 @@ TEST_F(EngineNodesLua, WrongCountsAndArgumentsRaiseTheBindingsNames) {
         "cc.Director:getInstance():getOpenGLView():setDesignResolutionSize(10, 10, 9)");
     EXPECT_NE(policy.error.find("lua_cocos2dx_GLView_setDesignResolutionSize"), std::string::npos);
 }
+
+// Nodes that the engine destroyed leave handles that reach nothing: an autoreleased sprite that
+// nothing kept, a frame later, and a child removed with cleanup. Their methods raise the error
+// of a missing object, as nil does.
+TEST_F(EngineNodesLua, MethodsOfDestroyedNodesRaiseAnError) {
+    // The start-up makes the Lua engine the engine's script engine, which hears of destructions.
+    _host.launch();
+    run("dropped = cc.Sprite:create() parent = cc.Node:create() parent:retain() "
+        "child = cc.Sprite:create() parent:addChild(child)");
+    _host.stepFrame();
+    run("parent:removeChild(child, true)");
+    const struct {
+        const char* chunk;
+        const char* error;
+    } cases[] = {
+        {"dropped:setPosition(1, 2)", "invalid 'cobj' in function 'lua_cocos2dx_Node_setPosition'"},
+        {"child:getParent()", "invalid 'cobj' in function 'lua_cocos2dx_Node_getParent'"},
+        {"child:setTexture('red.png')",
+         "invalid 'cobj' in function 'lua_cocos2dx_Sprite_setTexture'"},
+        {"cc.Node.getTag(nil)", "invalid 'cobj' in function 'lua_cocos2dx_Node_getTag'"},
+        {"cc.Node:getTag()", "invalid 'cobj' in function 'lua_cocos2dx_Node_getTag'"},
+    };
+    for (const auto& c : cases) {
+        const testsupport::LuaResult result = _host.runLua(c.chunk);
+        EXPECT_FALSE(result.ok) << c.chunk;
+        EXPECT_NE(result.error.find(c.error), std::string::npos) << c.chunk << ": " << result.error;
+    }
+    EXPECT_EQ(run("return parent:getChildrenCount()"), values({"0"}));
+    run("parent:release()");
+}

@@ -82,14 +82,15 @@ protected:
     void SetUp() override {
         L = luaL_newstate();
         luaL_openlibs(L);
+        toluafix_open(L);
         tolua_open(L);
         tolua_module(L, nullptr, 0);
         tolua_beginmodule(L, nullptr);
         registerClass<Counter>(L, kCounter, "",
-                               {{"new", lua_demo_Counter_constructor},
+                               {{"new", lua_demo_Counter_constructor, MethodKind::Static},
                                 {"add", lua_demo_Counter_add},
                                 {"get", lua_demo_Counter_get},
-                                {"zero", lua_demo_Counter_zero}},
+                                {"zero", lua_demo_Counter_zero, MethodKind::Static}},
                                collect<Counter>);
         tolua_endmodule(L);
         addMethods(L, kCounter.luaName(), {{"stray", demoStray}});
@@ -184,6 +185,58 @@ TEST_F(LuaBinding, CollectionDestroysWhatLuaOwnsAndPassesOverWhatIsGone) {
     ASSERT_TRUE(
         runLuaIn(L, "for i = 1, 3 do Counter:new() end collectgarbage() collectgarbage()").ok);
     EXPECT_EQ(g_countersDestroyed, 3);
+}
+
+// A body that finds no object at index 1 ends there: the error names the binding, and the body's
+// locals are gone before it is raised.
+TEST_F(LuaBinding, AMethodWithoutAnObjectRaisesTheMissingObjectError) {
+    Counter counter;
+    tolua_pushusertype(L, &counter, kCounter.luaName());
+    lua_setglobal(L, "cut");
+    ASSERT_EQ(toluafix_remove_usertype(L, &counter, kCounter.luaName()), 0);
+    for (const char* chunk : {"Counter.add(nil, 1)", "Counter:add(1)", "cut:add(1)"}) {
+        g_localDestroyed = false;
+        const auto result = runLuaIn(L, chunk);
+        EXPECT_FALSE(result.ok) << chunk;
+        EXPECT_THAT(result.error, EndsWith("invalid 'cobj' in function 'lua_demo_Counter_add'"))
+            << chunk;
+        EXPECT_TRUE(g_localDestroyed) << chunk;
+    }
+    EXPECT_EQ(counter.value, 0);
+}
+
+// Cutting a handle off that the collector owned leaves the object to whoever destroyed it, and a
+// new object at the same address gets a handle of its own.
+TEST_F(LuaBinding, ACutOffObjectIsNeitherCollectedNorReachedAgain) {
+    ASSERT_TRUE(runLuaIn(L, "owned = Counter:new():add(5)").ok);
+    lua_getglobal(L, "owned");
+    auto* counter = static_cast<Counter*>(tolua_tousertype(L, -1, nullptr));
+    lua_pop(L, 1);
+    ASSERT_EQ(toluafix_remove_usertype(L, counter, kCounter.luaName()), 0);
+    EXPECT_EQ(toluafix_remove_usertype(L, counter, kCounter.luaName()), -2);
+    g_countersDestroyed = 0;
+    ASSERT_TRUE(runLuaIn(L, "owned = nil collectgarbage() collectgarbage()").ok);
+    EXPECT_EQ(g_countersDestroyed, 0);
+
+    counter->value = 7;
+    tolua_pushusertype(L, counter, kCounter.luaName());
+    lua_setglobal(L, "again");
+    auto result = runLuaIn(L, "return again:get()");
+    EXPECT_EQ(result.values, std::vector<std::string>{"7"}) << result.error;
+    delete counter;
+}
+
+TEST_F(LuaBinding, TheRegistrationsListTheirStaticMethods) {
+    addMethods(L, kCounter.luaName(),
+               {{"build", lua_demo_Counter_zero, MethodKind::Static}, {"look", demoStray}});
+    auto result = runLuaIn(L, std::string("local s = debug.getregistry()['") + kStaticMethods +
+                                  "'] local names = {} "
+                                  "for type, list in pairs(s) do for name in pairs(list) do "
+                                  "names[#names + 1] = type .. ':' .. name end end "
+                                  "table.sort(names) return table.concat(names, ' ')");
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.values,
+              std::vector<std::string>{"demo.Counter:build demo.Counter:new demo.Counter:zero"});
 }
 
 TEST(EngineBindings, ManualAndHandlerManagerBindingsGiveTheirErrors) {
