@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, only those that are missing.
+# Installs the Debian packages the build needs, only those that are missing. Besides the
+# libraries the client links: Mesa's EGL and drivers draw without a display (headless runs and
+# pixel tests), googletest and benchmark build the tests and benchmarks, and clang with its
+# runtimes and llvm (the symbolizer of the reports) make the sanitizer build and fuzz harnesses.
 set -euo pipefail
 
 packages=(
-    build-essential cmake pkg-config clang-format python3
+    build-essential cmake pkg-config
     liblua5.1-0-dev libtolua++5.1-dev zlib1g-dev rapidjson-dev
     lua-socket-dev lua-filesystem-dev lua-cjson-dev
     libsdl2-dev libcurl4-openssl-dev libssl-dev libfreetype-dev fonts-dejavu-core

@@ -8,7 +8,8 @@ cd "$(dirname "$0")"
 if command -v ccache >/dev/null; then
     export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
 fi
-CC=clang CXX=clang++ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCLIENT_SANITIZE=ON
+# Its own cache: the build type and settings given to ./build.sh do not reach it.
+CC=clang CXX=clang++ cmake -S . -B build-asan -DCLIENT_SANITIZE=ON
 cmake --build build-asan -j"$(nproc)"
 
 status=0

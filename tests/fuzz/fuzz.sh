@@ -1,12 +1,20 @@
 #!/usr/bin/env bash
 # Runs the fuzz harnesses of the sanitizer build on seed corpora from the tests' fixture writers.
-#   tests/fuzz/fuzz.sh [--bin DIR] [--seconds S] [--runs N] [--workers W] [harness...]
-# --seconds bounds each harness's time (test.sh runs every harness briefly this way); --runs
-# sets the executions per harness, shared among the workers; given both, whichever comes first
-# ends it. Without names every harness runs.
+# Usage: tests/fuzz/fuzz.sh [--bin DIR] [--seconds S] [--runs N] [--workers W] [HARNESS...]
+#   --bin DIR     where the harnesses are built (build-asan/bin)
+#   --seconds S   how long each harness runs (60 when --runs is not given; ctest runs each
+#                 briefly this way)
+#   --runs N      executions per harness, shared among the workers; given with --seconds,
+#                 whichever comes first ends it
+#   --workers W   processes per harness (1)
+#   HARNESS       a harness's name, such as sixbit for DIR/fuzz_sixbit; without names every
+#                 harness runs
 # Findings go to build-asan/fuzz-findings/; the exit status is non-zero when there is one. The
 # corpus each harness grows is kept in build-asan/fuzz-corpus/<harness>/ for later runs.
 set -euo pipefail
+usage() {
+    sed -n '3,/^[^#]/s/^# \{0,1\}//p' "$0"
+}
 source_dir="$(cd "$(dirname "$0")/../.." && pwd)"
 bin="$source_dir/build-asan/bin"
 seconds=""
@@ -15,10 +23,18 @@ runs=0
 harnesses=()
 while (($#)); do
     case "$1" in
+    --bin | --seconds | --runs | --workers)
+        if (($# < 2)); then
+            usage >&2
+            exit 2
+        fi
+        ;;&
     --bin) bin="$2"; shift 2 ;;
     --seconds) seconds="$2"; shift 2 ;;
     --runs) runs="$2"; shift 2 ;;
     --workers) workers="$2"; shift 2 ;;
+    -h | --help) usage; exit 0 ;;
+    -*) usage >&2; exit 2 ;;
     *) harnesses+=("$1"); shift ;;
     esac
 done
@@ -32,6 +48,13 @@ if [[ -n $seconds ]]; then
 elif ((runs == 0)); then
     limit=(-max_total_time=60)
 fi
+
+for name in "${harnesses[@]}"; do
+    if [[ ! -x "$bin/fuzz_$name" ]]; then
+        echo "fuzz.sh: no harness $bin/fuzz_$name (built by the sanitizer build)" >&2
+        exit 2
+    fi
+done
 
 work="$(dirname "$bin")"
 # The harnesses write their files under a temporary folder: in memory when the machine has one.
