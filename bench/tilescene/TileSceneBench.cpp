@@ -99,19 +99,23 @@ mapData2DTile* denseMap() {
     return map;
 }
 
-// Three root nodes in the running scene, drawn by a renderer of its own.
+// Three root nodes in the running scene, drawn by a renderer of its own. Held here: the scene's
+// Cleanup lets go of them before these are destroyed.
 class Roots {
 public:
     Roots() {
         Scene* running = Engine::get().running;
         for (Node*& node : nodes) {
             node = Node::create();
+            node->retain();
             running->addChild(node);
         }
     }
     ~Roots() {
-        for (Node* node : nodes)
+        for (Node* node : nodes) {
             node->removeFromParent();
+            node->release();
+        }
     }
     // Visits and batches the nodes, sorting their children.
     void draw() {
