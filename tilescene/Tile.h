@@ -45,6 +45,9 @@ struct Tile {
     bool active = false;
     bool queued = false;
 
+    // The generation of the manager's current map that mapName names; 0 for none. While the
+    // manager's generation is the same, the names are equal without comparing them.
+    uint64_t mapGeneration = 0;
     // The atlas record whose list holds the tile, and its neighbours there.
     AtlasRecord* atlas = nullptr;
     Tile* atlasPrev = nullptr;

@@ -2,7 +2,6 @@
 
 #include "CCConsole.h"
 #include "CCSprite.h"
-#include "CCSpriteFrameCache.h"
 #include "TileNames.h"
 
 #include <windows.h>
@@ -196,7 +195,7 @@ void tileSceneLoader::reset() {
     _atlasesPerBatch = kDefaultAtlasesPerBatch;
     _tilesPerBatch = kDefaultTilesPerBatch;
     for (auto& splits : _atlasSplits)
-        splits.clear();
+        std::fill(std::begin(splits), std::end(splits), 0);
     while (!_tileQueue.empty())
         letGo(_tileQueue.pop_front());
     // Queued atlases were never loaded: nothing of theirs is in the engine's caches.
@@ -215,19 +214,17 @@ void tileSceneLoader::reset() {
 SpriteFrame* tileSceneLoader::getSpriteFrame(int layer, uint8_t library, uint16_t image) {
     if (layer < 0 || layer >= kLayerCount)
         return nullptr;
-    tilenames::FrameName(layer, library, image, _frameName);
-    return cocos2d::SpriteFrameCache::getInstance()->getSpriteFrameByName(_frameName, true);
+    return _frames.find(layer, library, image);
 }
 
 int32_t tileSceneLoader::getAtlasIndex(int layer, uint8_t library, uint16_t image) const {
     if (layer < 0 || layer >= kLayerCount)
         return -1;
-    const auto& splits = _atlasSplits[layer];
-    auto it = splits.find(library);
+    const int32_t split = _atlasSplits[layer][library];
     // A split of 0 would divide by zero: such a library has no split.
-    if (it == splits.end() || it->second <= 0)
+    if (split <= 0)
         return -1;
-    return image / it->second;
+    return image / split;
 }
 
 void tileSceneLoader::getAtlasName(int layer, uint8_t library, uint16_t image,

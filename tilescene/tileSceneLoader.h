@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AtlasRecord.h"
+#include "FrameMemo.h"
 #include "RingQueue.h"
 #include "Tile.h"
 
@@ -180,7 +181,8 @@ private:
     MapDataLoadedFunc _mapDataLoaded;
     MiniTexLoadedFunc _miniTexLoaded;
 
-    std::map<uint8_t, int32_t> _atlasSplits[kLayerCount];
+    // By layer and library; 0 or less: no split.
+    int32_t _atlasSplits[kLayerCount][256] = {};
     uint32_t _atlasCountdown = 0;
     uint32_t _expiryCountdown = 0;
     uint32_t _atlasesPerBatch = kDefaultAtlasesPerBatch;
@@ -188,8 +190,7 @@ private:
     int32_t _downloadInFlight = 0;
     uint32_t _lastDownloadStart = 0;
 
-    // Reused names, so that a warm loader formats without allocating.
-    std::string _frameName;
+    FrameMemo _frames;
     std::vector<Tile*> _fillOrder;
     // Completions of asynchronous loads and downloads find the loader through this while it
     // lives.

@@ -126,7 +126,7 @@ void tileSceneManager::LoadMap(std::string name, std::string mapDataFile, std::s
     if (name == _mapName)
         return;
     UnloadAll();
-    _mapName = name;
+    setMapName(name);
     if (!_loader)
         return;
     if (!mapDataFile.empty()) {
@@ -154,6 +154,11 @@ void tileSceneManager::LoadMiniTex(const std::string& mapName, const std::string
         return;
     _miniFile = file;
     _loader->LoadMiniTex(file, mapName);
+}
+
+void tileSceneManager::setMapName(const std::string& name) {
+    _mapName = name;
+    ++_mapGeneration;
 }
 
 void tileSceneManager::destroyMapData(mapData2DTile* data) {
@@ -225,7 +230,7 @@ void tileSceneManager::UnloadAll() {
     UnloadAllTile(0);
     UnloadAllTile(1);
     removeMiniMapChildren();
-    _mapName.clear();
+    setMapName(std::string());
     _mapDataFile.clear();
     _miniFile.clear();
     _mapWidthPx = _mapHeightPx = _mapRows = _mapCols = 0;
@@ -271,7 +276,11 @@ Tile* tileSceneManager::NewTile(const std::string& mapName, int32_t x, int32_t y
         tile->atlasName.clear();
         tile->sprite = nullptr;
     }
-    tile->mapName = mapName;
+    const bool current = &mapName == &_mapName || mapName == _mapName;
+    // A record last made for the current map still holds its name.
+    if (!current || tile->mapGeneration != _mapGeneration)
+        tile->mapName = mapName;
+    tile->mapGeneration = current ? _mapGeneration : 0;
     tile->key = key;
     tile->x = x;
     tile->y = y;
@@ -291,7 +300,9 @@ void tileSceneManager::FreeTile(Tile* tile) {
 }
 
 bool tileSceneManager::IsTileIgnored(const Tile* tile) const {
-    if (tile == nullptr || !validLayer(tile->layer) || tile->mapName != _mapName)
+    if (tile == nullptr || !validLayer(tile->layer))
+        return true;
+    if (tile->mapGeneration != _mapGeneration && tile->mapName != _mapName)
         return true;
     return _layers[tile->layer].find(tile->key) != tile;
 }

@@ -156,6 +156,8 @@ private:
         copy(args...);
     }
 
+    // Every change of the current map's name starts a new generation.
+    void setMapName(const std::string& name);
     void destroyMapData(mapData2DTile* data);
     void removeMiniMapChildren();
     void forgetView();
@@ -173,6 +175,7 @@ private:
     void switchDoor(int32_t x, int32_t y, bool open);
 
     std::string _mapName;
+    uint64_t _mapGeneration = 1;
     std::string _mapDataFile;
     std::string _miniFile;
     mapData2DTile* _mapData = nullptr;

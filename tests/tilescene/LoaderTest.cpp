@@ -1,6 +1,8 @@
 #include "CCSpriteFrameCache.h"
 #include "TileSceneTest.h"
 
+#include <functional>
+#include <string>
 #include <vector>
 
 using namespace cocos2d;
@@ -163,6 +165,80 @@ TEST_F(LoaderTest, SpritesComeBackFromThePoolLastInFirstOut) {
     EXPECT_TRUE(second->isFixArtifact());
     EXPECT_EQ(second->getAnchorPoint(), Vec2::ANCHOR_TOP_LEFT);
     EXPECT_TRUE(second->isVisible());
+}
+
+TEST_F(LoaderTest, TilesTakeTheFramesTheCacheHoldsWhenTheyAreLoaded) {
+    // Each case loads a tile of image 0, changes the cache, then loads another tile of the
+    // same image: it must get what the cache holds now, not what it held for the first tile.
+    const std::string frame = TileAtlasWriter::frameName(1, 1, 0);
+    const std::string sheet = TileAtlasWriter(1, 1, 0).add(0).write(assets());
+    struct Case {
+        const char* change;
+        // Puts the frame into the cache (or not) before the first tile.
+        std::function<void()> before;
+        std::function<void()> after;
+    };
+    auto cached = [&] { cacheFrame(1, 1, 0); };
+    auto fromSheet = [&] {
+        ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet));
+    };
+    auto nothing = [] {};
+    const Case cases[] = {
+        {"frame removed by name", cached,
+         [&] { SpriteFrameCache::getInstance()->removeSpriteFrameByName(frame); }},
+        {"sheet removed", fromSheet,
+         [&] { SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(sheet); }},
+        {"every frame removed", cached,
+         [&] { SpriteFrameCache::getInstance()->removeSpriteFrames(); }},
+        {"cache destroyed", cached, [] { SpriteFrameCache::destroyInstance(); }},
+        {"cache destroyed, frame cached anew", cached,
+         [&] {
+             SpriteFrameCache::destroyInstance();
+             cacheFrame(1, 1, 0);
+         }},
+        {"frame added after a miss", nothing, cached},
+        {"frame replaced under its name", cached, cached},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        scene->Cleanup();
+        SpriteFrameCache::getInstance()->removeSpriteFrames();
+        setSplits(1000);
+        TileMapWriter map(1, 2, 2);
+        map.cell(0, 0).MidImg = map.cell(0, 1).MidImg = 1;
+        loadMap("column", map);
+        c.before();
+        SpriteFrame* first = SpriteFrameCache::getInstance()->getSpriteFrameByName(frame, true);
+        scene->LoadOneTile(1, 0, 0);
+        tick();
+        const Sprite* firstSprite = tileAt(1, 0, 0)->sprite;
+        EXPECT_EQ(firstSprite != nullptr ? firstSprite->getSpriteFrame() : nullptr, first);
+
+        c.after();
+        SpriteFrame* now = SpriteFrameCache::getInstance()->getSpriteFrameByName(frame, true);
+        scene->LoadOneTile(1, 0, 1);
+        tick();
+        const Sprite* second = tileAt(1, 0, 1)->sprite;
+        EXPECT_EQ(second != nullptr ? second->getSpriteFrame() : nullptr, now);
+        EXPECT_EQ(loader().getSpriteFrame(1, 1, 0), now);
+    }
+}
+
+TEST_F(LoaderTest, APooledTileTakesTheNameOfTheMapItIsMadeFor) {
+    setSplits(1000);
+    cacheFrames(0, 1);
+    for (const char* name : {"column", "other", "column"}) {
+        TileMapWriter map(1, 1, 2);
+        map.cell(0, 0).MidImg = 1;
+        loadMap(name, map);
+        scene->LoadOneTile(1, 0, 0);
+        tick();
+        Tile* tile = tileAt(1, 0, 0);
+        ASSERT_NE(tile, nullptr);
+        EXPECT_EQ(tile->mapName, name);
+        EXPECT_NE(tile->sprite, nullptr) << name;
+    }
+    EXPECT_EQ(scene->GetTilesMax(), 1u);
 }
 
 TEST_F(LoaderTest, ResetLetsGoOfEverythingButTheDownloads) {

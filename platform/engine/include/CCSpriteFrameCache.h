@@ -25,6 +25,10 @@ public:
     static SpriteFrameCache* getInstance();
     // Drops every frame; the next getInstance starts empty.
     static void destroyInstance();
+    // Advances whenever a frame is added, replaced or removed, in any cache, and when the
+    // cache is destroyed; never 0. While it stands still, the cache of getInstance still holds
+    // every frame it handed out and has gained none, so lookups may be remembered under it.
+    static uint64_t getChangeCount();
 
     // The sheet's frames on the texture that the sheet names (beside the sheet) or else on the
     // sheet's own name with ".png". A sheet loaded before is not read again. False when the

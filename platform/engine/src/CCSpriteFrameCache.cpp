@@ -16,6 +16,8 @@ namespace cocos2d {
 namespace {
 
 SpriteFrameCache* s_instance = nullptr;
+// One count for the process, so that a new cache never matches a stamp of an old one.
+uint64_t s_changes = 1;
 
 // The sheet's bytes from a full path, or null when missing, unreadable or absurdly large.
 Data readSheetBytes(const std::string& fullPath) {
@@ -75,6 +77,11 @@ void SpriteFrameCache::destroyInstance() {
     if (s_instance != nullptr)
         s_instance->release();
     s_instance = nullptr;
+    ++s_changes;
+}
+
+uint64_t SpriteFrameCache::getChangeCount() {
+    return s_changes;
 }
 
 SpriteFrameCache::~SpriteFrameCache() {
@@ -200,6 +207,7 @@ void SpriteFrameCache::put(const std::string& name, SpriteFrame* frame, uint32_t
     if (frame == nullptr)
         return;
     frame->retain();
+    ++s_changes;
     auto [it, added] = _frames.try_emplace(name, Entry{frame, sheet});
     if (!added) {
         it->second.frame->release();
@@ -211,6 +219,7 @@ void SpriteFrameCache::erase(std::unordered_map<std::string, Entry>::iterator en
     const uint32_t sheet = entry->second.sheet;
     entry->second.frame->release();
     _frames.erase(entry);
+    ++s_changes;
     if (sheet == 0)
         return;
     for (auto& record : _sheets) {
@@ -248,6 +257,7 @@ void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& sheet) {
         if (it != _frames.end() && it->second.sheet == record->second.id) {
             it->second.frame->release();
             _frames.erase(it);
+            ++s_changes;
         }
     }
     _sheets.erase(record);
@@ -267,6 +277,7 @@ void SpriteFrameCache::removeSpriteFrames() {
         named.second.frame->release();
     _frames.clear();
     _sheets.clear();
+    ++s_changes;
 }
 
 } // namespace cocos2d
