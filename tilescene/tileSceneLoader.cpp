@@ -40,9 +40,8 @@ void tileSceneLoader::SetAtlasSplit(int layer, uint8_t library, int32_t split) {
 }
 
 void tileSceneLoader::Tick() {
-    const int64_t t = now();
     if (_expiryCountdown == 0) {
-        expireAtlases(t);
+        expireAtlases(now());
         _expiryCountdown = kExpiryInterval;
     }
     --_expiryCountdown;
@@ -53,7 +52,10 @@ void tileSceneLoader::Tick() {
     }
     --_atlasCountdown;
     runTileBatch();
-    downloadStep(t);
+    // With nothing queued or in flight the step starts nothing, and the start time it would
+    // note is noted again before it is next read: most ticks need no clock.
+    if (_downloadInFlight != 0 || !_downloadQueue.empty())
+        downloadStep(now());
 }
 
 void tileSceneLoader::runAtlasBatch() {

@@ -316,7 +316,7 @@ size_t tileSceneManager::GetTileCount(int layer) const {
 }
 
 void tileSceneManager::LoadOneTile(int layer, int32_t x, int32_t y) {
-    if (!validLayer(layer) || _mapData == nullptr || !_loader)
+    if (!validLayer(layer) || _mapData == nullptr || !_loader || !mayHoldTile(layer, x, y))
         return;
     const int32_t key = GenTileIdx(x, y);
     TileKeyMap& tiles = _layers[layer];
@@ -327,9 +327,11 @@ void tileSceneManager::LoadOneTile(int layer, int32_t x, int32_t y) {
         _mapData->GetTileInfo(static_cast<unsigned>(x), static_cast<unsigned>(y));
     if (cell == nullptr)
         return;
+    // Only the layer's own area byte is read.
+    const uint8_t tilesArea = layer == 0 ? _mapData->GetTilesArea(cell) : 0;
+    const uint8_t smTilesArea = layer == 1 ? _mapData->GetSmTilesArea(cell) : 0;
     CellImage shown;
-    if (!CellImageOf(layer, x, y, *cell, _mapData->GetTilesArea(cell),
-                     _mapData->GetSmTilesArea(cell), shown))
+    if (!CellImageOf(layer, x, y, *cell, tilesArea, smTilesArea, shown))
         return;
     Tile* tile = NewTile(_mapName, x, y, key, layer, shown.library, shown.image, shown.frames);
     tiles.insert(tile);

@@ -178,7 +178,8 @@ void tileSceneManager::unloadCells(const CellRect& cells, bool objects) {
                 if (objects) {
                     UnloadOneTile(2, x, y);
                 } else {
-                    UnloadOneTile(0, x, y);
+                    if (mayHoldTile(0, x, y))
+                        UnloadOneTile(0, x, y);
                     UnloadOneTile(1, x, y);
                 }
             }
