@@ -140,6 +140,10 @@ void tileSceneLoader::eraseAtlas(std::map<std::string, std::unique_ptr<AtlasReco
         letGo(tile);
     }
     _atlasesByIndex.erase(record->indexKey);
+    for (AtlasRecord*& last : _lastAtlas) {
+        if (last == record)
+            last = nullptr;
+    }
     _atlases.erase(it);
 }
 

@@ -120,9 +120,12 @@ void tileSceneLoader::loadTile(Tile* tile) {
 AtlasRecord* tileSceneLoader::atlasFor(int layer, uint8_t library, int32_t index, bool& created) {
     const uint32_t key =
         static_cast<uint32_t>(layer) << 24 | uint32_t{library} << 16 | static_cast<uint32_t>(index);
+    AtlasRecord*& last = _lastAtlas[layer];
+    if (last != nullptr && last->indexKey == key)
+        return last;
     auto found = _atlasesByIndex.find(key);
     if (found != _atlasesByIndex.end())
-        return found->second;
+        return last = found->second;
     std::string name;
     tilenames::AtlasName(layer, library, index, name);
     auto record = std::make_unique<AtlasRecord>(name);
@@ -131,7 +134,7 @@ AtlasRecord* tileSceneLoader::atlasFor(int layer, uint8_t library, int32_t index
     _atlases.emplace(std::move(name), std::move(record));
     _atlasesByIndex.emplace(key, added);
     created = true;
-    return added;
+    return last = added;
 }
 
 bool tileSceneLoader::fillTile(Tile* tile, SpriteFrame* frame) {

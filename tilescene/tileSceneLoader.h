@@ -164,6 +164,8 @@ private:
     std::map<std::string, std::unique_ptr<AtlasRecord>> _atlases;
     // The same records by (layer, library, atlas index), for the per-tile lookup.
     std::unordered_map<uint32_t, AtlasRecord*> _atlasesByIndex;
+    // The record each layer found last: tiles of a strip mostly share an atlas.
+    AtlasRecord* _lastAtlas[kLayerCount] = {};
     RingQueue<Tile*> _tileQueue;
     // Names, looked up again when their batch comes.
     std::deque<std::string> _atlasQueue;
