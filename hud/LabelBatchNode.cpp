@@ -61,6 +61,8 @@ LabelBatchNode::LabelBatchNode(const std::string& fontFilePath, float fontSize, 
     _outline = outlineSize > 0;
     _config.outlineSize = _outline ? outlineSize : 0;
     _atlasKey = atlasKey(fontFilePath, fontSize, _config.outlineSize);
+    // Thousands of glyphs, few of which change in a frame.
+    setKeepsChildQuads(true);
     _atlas = FontAtlasCache::getFontAtlasTTF(&_config, _atlasKey, kAtlasPageSize, kAtlasPageSize);
 
     _purgeListener =

@@ -171,9 +171,11 @@ void LabelBatchString::applyDirtyFlags() {
         return;
     for (size_t i = 0; i < _glyphs.size(); ++i) {
         Sprite* glyph = _glyphs[i];
-        if (dirty & DIRTY_COLOR)
+        // A rebuild flags everything; glyphs reused in place mostly have it already, and
+        // setting a value again would recompute their quads.
+        if ((dirty & DIRTY_COLOR) && glyph->getColor() != _color)
             glyph->setColor(_color);
-        if (dirty & DIRTY_OPACITY)
+        if ((dirty & DIRTY_OPACITY) && glyph->getOpacity() != _opacity)
             glyph->setOpacity(_opacity);
         if (dirty & DIRTY_POSITION)
             glyph->setPosition(_position + _glyphOffsets[i] + _alignmentOffset);

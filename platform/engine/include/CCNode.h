@@ -7,12 +7,14 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace cocos2d {
 
 class Action;
+class ChildQuads;
 class EventDispatcher;
 class Renderer;
 class Scene;
@@ -150,7 +152,21 @@ public:
     // Whether the camera that is visiting draws this node.
     bool isVisitableByVisitingCamera() const;
 
+    // The node keeps the world quads of its children, when they are all plain sprites without
+    // children, and draws them from there: a frame computes again only the quads of the
+    // children that changed. For nodes of thousands of steady sprites (HUD text). Off by default.
+    void setKeepsChildQuads(bool keep);
+    bool keepsChildQuads() const { return _childQuads != nullptr; }
+
 protected:
+    friend class ChildQuads;
+
+    // What this node draws changed: its parent's kept quads follow. reordered: its place among
+    // them, its visibility or its batch state may have changed too.
+    void noteQuadChange(bool reordered) {
+        if (_parent != nullptr && _parent->_childQuads != nullptr)
+            _parent->childQuadChanged(this, reordered);
+    }
     Node() = default;
     void sortAllChildren();
     // Closes the holes that removals left, keeping the order of the others.
@@ -171,7 +187,13 @@ protected:
         return flags;
     }
     void updateModelViewTransform(const Mat4& parentTransform);
-    void markTransformDirty() { _transformDirty = _transformUpdated = true; }
+    void childQuadChanged(Node* child, bool reordered);
+    // Children were added or removed.
+    void childrenChanged();
+    void markTransformDirty() {
+        _transformDirty = _transformUpdated = true;
+        noteQuadChange(false);
+    }
 
     // A removal leaves a null hole in its child's slot, so that it costs no search and no
     // shift; the holes are closed at once before the list is sorted, visited or handed out.
@@ -201,6 +223,15 @@ protected:
     bool _running = false;
     bool _reorderChildDirty = false;
     bool _updateScheduled = false;
+
+    // Set while this node is listed in its parent's kept quads as changed; its slot there.
+    bool _keptQuadChanged = false;
+    uint32_t _keptQuadSlot = 0;
+    // Out of line: ChildQuads is the engine's own.
+    struct ChildQuadsDeleter {
+        void operator()(ChildQuads* quads) const;
+    };
+    std::unique_ptr<ChildQuads, ChildQuadsDeleter> _childQuads;
 
     // Node-to-world transform of the last visit.
     Mat4 _modelViewTransform;

@@ -41,9 +41,10 @@ public:
         if (_batchCount > 0 && _batchingEnabled) {
             Batch& open = _batches[_batchCount - 1];
             const size_t used = _vertexCount - open.baseVertex;
-            if (open.texture == texture && open.programState == programState &&
-                open.blendFunc == blendFunc && used + 4 <= kMaxBatchVertices &&
-                _vertexCount + 4 <= _vertices.size() && _indexCount + 6 <= _indices.size()) {
+            if (open.kept == nullptr && open.texture == texture &&
+                open.programState == programState && open.blendFunc == blendFunc &&
+                used + 4 <= kMaxBatchVertices && _vertexCount + 4 <= _vertices.size() &&
+                _indexCount + 6 <= _indices.size()) {
                 V3F_C4B_T2F* out = &_vertices[_vertexCount];
                 out[0] = quad.tl;
                 out[1] = quad.bl;
@@ -58,6 +59,14 @@ public:
         }
         addTransformedQuads(texture, blendFunc, programState, &quad, 1);
     }
+    // Quads in world coordinates that a node keeps from frame to frame: drawn from where they
+    // are, without a copy, when they open a batch of their own. They join a batch of the same
+    // state that is open (copied then), so batches and draw calls are those of the same quads
+    // added one by one. owner holds the quads: the renderer keeps it until the batches are drawn
+    // or dropped, and whoever changes the quads meanwhile must write a copy instead.
+    void addKeptQuads(Texture2D* texture, const BlendFunc& blendFunc, GLProgramState* programState,
+                      const V3F_C4B_T2F_Quad* quads, size_t quadCount,
+                      const std::shared_ptr<const void>& owner);
     void addTriangles(Texture2D* texture, const BlendFunc& blendFunc, GLProgramState* programState,
                       const V3F_C4B_T2F* vertices, size_t vertexCount, const uint16_t* indices,
                       size_t indexCount, const Mat4& modelView);
@@ -96,11 +105,11 @@ public:
         uint32_t indexCount;
         // Index values are relative to this vertex.
         uint32_t baseVertex;
+        // Null for a batch in the renderer's buffers. Otherwise the batch is indexCount / 6
+        // quads kept elsewhere, from here on, drawn with the quad index pattern (writeQuadIndices
+        // from vertex 0 on); firstIndex and baseVertex are 0.
+        const V3F_C4B_T2F_Quad* kept;
     };
-
-private:
-    // Index values are 16-bit: a batch spans at most this many vertices.
-    static constexpr size_t kMaxBatchVertices = size_t{UINT16_MAX} + 1;
 
     // tl, bl, tr, br from vertex v on: two triangles sharing the bl-tr diagonal.
     static void writeQuadIndices(uint16_t* index, uint16_t v) {
@@ -111,7 +120,10 @@ private:
         index[4] = static_cast<uint16_t>(v + 2);
         index[5] = static_cast<uint16_t>(v + 1);
     }
+    // Index values are 16-bit: a batch spans at most this many vertices.
+    static constexpr size_t kMaxBatchVertices = size_t{UINT16_MAX} + 1;
 
+private:
     // Room for vertexCount more vertices and indexCount more indices in the batch of this
     // state, opened when needed; returns the batch's first free vertex, relative to its base.
     uint32_t reserve(Texture2D* texture, const BlendFunc& blendFunc, GLProgramState* programState,
@@ -119,6 +131,8 @@ private:
     // Through modelView, or copied when it is null.
     void appendQuads(Texture2D* texture, const BlendFunc& blendFunc, GLProgramState* programState,
                      const V3F_C4B_T2F_Quad* quads, size_t quadCount, const Mat4* modelView);
+    // Copies the last batch's kept quads into the renderer's buffers, so that more can join it.
+    void takeInKeptQuads();
 
     std::shared_ptr<RenderBackend> _backend;
     // Sized to their high-water mark; the counts say how much is in use.
@@ -128,13 +142,16 @@ private:
     size_t _vertexCount = 0;
     size_t _indexCount = 0;
     size_t _batchCount = 0;
+    // What holds the pending kept quads.
+    std::vector<std::shared_ptr<const void>> _keptOwners;
     Mat4 _projection;
     bool _batchingEnabled = true;
     size_t _drawCalls = 0;
     size_t _drawnVertices = 0;
 };
 
-// Where a renderer's batches are drawn.
+// Where a renderer's batches are drawn. vertices and indices are the renderer's buffers, which
+// batches without kept quads index.
 class RenderBackend {
 public:
     virtual ~RenderBackend() = default;

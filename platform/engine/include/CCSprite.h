@@ -54,7 +54,7 @@ public:
     // The frame last set, or null.
     SpriteFrame* getSpriteFrame() const { return _spriteFrame; }
 
-    void setBlendFunc(const BlendFunc& blendFunc) { _blendFunc = blendFunc; }
+    void setBlendFunc(const BlendFunc& blendFunc);
     const BlendFunc& getBlendFunc() const { return _blendFunc; }
 
     // Insets the texture coordinates by half a texel, so that filtering does not bleed the
@@ -76,6 +76,9 @@ public:
     bool isFlippedY() const { return _flippedY; }
 
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
+    // The quad through the model-view transform of the last visit, computed again only when
+    // either changed; null when the sprite draws nothing.
+    const V3F_C4B_T2F_Quad* getWorldQuad();
 
 protected:
     Sprite();
@@ -84,6 +87,11 @@ protected:
     void setTextureCoords(const Rect& rect);
     void updateVertices();
     void updateColor();
+    bool drawsNothing() const;
+    void quadChanged() {
+        _quadDirty = true;
+        noteQuadChange(false);
+    }
 
     Texture2D* _texture = nullptr;
     SpriteFrame* _spriteFrame = nullptr;

@@ -3,6 +3,7 @@
 #include "CCAction.h"
 #include "CCActionManager.h"
 #include "CCCamera.h"
+#include "CCChildQuads.h"
 #include "CCDirector.h"
 #include "CCScene.h"
 #include "CCScheduler.h"
@@ -82,6 +83,7 @@ void Node::addChild(Node* child, int localZOrder, int tag) {
         _reorderChildDirty = true;
     child->_childSlot = _children.size();
     _children.push_back(child);
+    childrenChanged();
     if (_running)
         child->onEnter();
 }
@@ -94,6 +96,7 @@ void Node::removeChild(Node* child, bool cleanup) {
         return;
     _children[child->_childSlot] = nullptr;
     ++_childHoles;
+    childrenChanged();
     detachChild(child, cleanup);
 }
 
@@ -106,6 +109,7 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
     std::vector<Node*> children;
     children.swap(_children);
     _childHoles = 0;
+    childrenChanged();
     for (Node* child : children) {
         if (child != nullptr)
             detachChild(child, cleanup);
@@ -127,6 +131,7 @@ void Node::compactChildren() const {
 }
 
 void Node::detachChild(Node* child, bool cleanup) {
+    child->_keptQuadChanged = false;
     if (child->_running)
         child->onExit();
     if (cleanup)
@@ -248,12 +253,16 @@ Rect Node::getBoundingBox() const {
 }
 
 void Node::setVisible(bool visible) {
-    if (visible && !_visible)
+    if (visible == _visible)
+        return;
+    if (visible)
         _transformUpdated = true;
     _visible = visible;
+    noteQuadChange(true);
 }
 
 void Node::setLocalZOrder(int localZOrder) {
+    noteQuadChange(true);
     _localZOrder = localZOrder;
     _orderOfArrival = ++s_globalOrderOfArrival;
     if (_parent != nullptr)
@@ -261,6 +270,8 @@ void Node::setLocalZOrder(int localZOrder) {
 }
 
 void Node::setCameraMask(unsigned short mask, bool applyChildren) {
+    if (mask != _cameraMask)
+        noteQuadChange(true);
     _cameraMask = mask;
     if (applyChildren) {
         for (size_t i = 0; i < _children.size(); ++i) {
@@ -410,6 +421,31 @@ bool Node::isVisitableByVisitingCamera() const {
            (static_cast<unsigned short>(camera->getCameraFlag()) & _cameraMask) != 0;
 }
 
+void Node::setKeepsChildQuads(bool keep) {
+    if (keep == (_childQuads != nullptr))
+        return;
+    _childQuads.reset(keep ? new ChildQuads() : nullptr);
+    for (Node* child : _children) {
+        if (child != nullptr)
+            child->_keptQuadChanged = false;
+    }
+}
+
+void Node::ChildQuadsDeleter::operator()(ChildQuads* quads) const {
+    delete quads;
+}
+
+void Node::childQuadChanged(Node* child, bool reordered) {
+    _childQuads->childChanged(child, reordered);
+}
+
+void Node::childrenChanged() {
+    if (_childQuads != nullptr)
+        _childQuads->childChanged(nullptr, true);
+    // A node that gains or loses children is no longer the leaf its parent kept, or now is.
+    noteQuadChange(true);
+}
+
 void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!_visible)
         return;
@@ -422,6 +458,8 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
         return;
     }
     sortAllChildren();
+    if (_childQuads != nullptr && _childQuads->visit(*this, renderer, flags, drawn))
+        return;
     // By index and past holes: a child's visit may remove children of this node.
     size_t i = 0;
     for (; i < _children.size(); ++i) {

@@ -38,9 +38,12 @@ uint32_t Renderer::reserve(Texture2D* texture, const BlendFunc& blendFunc,
     growTo(_indices, _indexCount + indexCount);
     if (_batchingEnabled && _batchCount > 0) {
         Batch& last = _batches[_batchCount - 1];
-        const size_t used = _vertexCount - last.baseVertex;
+        const size_t used =
+            last.kept != nullptr ? last.indexCount / 6 * 4 : _vertexCount - last.baseVertex;
         if (last.texture == texture && last.blendFunc == blendFunc &&
             last.programState == programState && used + vertexCount <= kMaxBatchVertices) {
+            if (last.kept != nullptr)
+                takeInKeptQuads();
             last.indexCount += static_cast<uint32_t>(indexCount);
             return static_cast<uint32_t>(used);
         }
@@ -52,8 +55,61 @@ uint32_t Renderer::reserve(Texture2D* texture, const BlendFunc& blendFunc,
                                     programState,
                                     static_cast<uint32_t>(_indexCount),
                                     static_cast<uint32_t>(indexCount),
-                                    static_cast<uint32_t>(_vertexCount)};
+                                    static_cast<uint32_t>(_vertexCount),
+                                    nullptr};
     return 0;
+}
+
+void Renderer::takeInKeptQuads() {
+    Batch& last = _batches[_batchCount - 1];
+    const size_t quadCount = last.indexCount / 6;
+    growTo(_vertices, _vertexCount + quadCount * 4);
+    growTo(_indices, _indexCount + quadCount * 6);
+    std::memcpy(&_vertices[_vertexCount], &last.kept->tl, quadCount * sizeof(V3F_C4B_T2F_Quad));
+    uint16_t* index = &_indices[_indexCount];
+    for (size_t q = 0; q < quadCount; ++q, index += 6)
+        writeQuadIndices(index, static_cast<uint16_t>(q * 4));
+    last.kept = nullptr;
+    last.baseVertex = static_cast<uint32_t>(_vertexCount);
+    last.firstIndex = static_cast<uint32_t>(_indexCount);
+    _vertexCount += quadCount * 4;
+    _indexCount += quadCount * 6;
+}
+
+void Renderer::addKeptQuads(Texture2D* texture, const BlendFunc& blendFunc,
+                            GLProgramState* programState, const V3F_C4B_T2F_Quad* quads,
+                            size_t quadCount, const std::shared_ptr<const void>& owner) {
+    if (!_batchingEnabled) {
+        for (size_t q = 0; q < quadCount; ++q)
+            addTransformedQuads(texture, blendFunc, programState, &quads[q], 1);
+        return;
+    }
+    constexpr size_t kMaxQuads = kMaxBatchVertices / 4;
+    if (_batchCount > 0) {
+        // What fits into an open batch of the same state joins it, as one by one.
+        const Batch& open = _batches[_batchCount - 1];
+        if (open.texture == texture && open.blendFunc == blendFunc &&
+            open.programState == programState) {
+            const size_t used =
+                open.kept != nullptr ? open.indexCount / 6 * 4 : _vertexCount - open.baseVertex;
+            const size_t joining = std::min(quadCount, (kMaxBatchVertices - used) / 4);
+            addTransformedQuads(texture, blendFunc, programState, quads, joining);
+            quads += joining;
+            quadCount -= joining;
+        }
+    }
+    if (quadCount == 0)
+        return;
+    _keptOwners.push_back(owner);
+    while (quadCount > 0) {
+        const size_t n = std::min(quadCount, kMaxQuads);
+        if (_batches.size() == _batchCount)
+            _batches.resize(_batchCount + 1 + _batchCount / 2);
+        _batches[_batchCount++] =
+            Batch{texture, blendFunc, programState, 0, static_cast<uint32_t>(n * 6), 0, quads};
+        quads += n;
+        quadCount -= n;
+    }
 }
 
 void Renderer::addQuads(Texture2D* texture, const BlendFunc& blendFunc,
@@ -118,6 +174,10 @@ void Renderer::render() {
     }
     _drawCalls += _batchCount;
     _drawnVertices += _vertexCount;
+    for (size_t b = 0; b < _batchCount; ++b) {
+        if (_batches[b].kept != nullptr)
+            _drawnVertices += _batches[b].indexCount / 6 * 4;
+    }
     clearBatches();
 }
 
@@ -125,6 +185,7 @@ void Renderer::clearBatches() {
     _vertexCount = 0;
     _indexCount = 0;
     _batchCount = 0;
+    _keptOwners.clear();
 }
 
 void Renderer::resetStats() {

@@ -158,6 +158,7 @@ void Sprite::setTexture(Texture2D* texture) {
         return;
     assignRetained(_texture, next);
     updateBlendFunc();
+    noteQuadChange(true);
 }
 
 void Sprite::setTexture(const std::string& filename) {
@@ -211,7 +212,17 @@ void Sprite::fixArtifact(bool enable) {
 }
 
 void Sprite::setGLProgramState(GLProgramState* state) {
+    if (state == _glProgramState)
+        return;
     assignRetained(_glProgramState, state);
+    noteQuadChange(true);
+}
+
+void Sprite::setBlendFunc(const BlendFunc& blendFunc) {
+    if (blendFunc == _blendFunc)
+        return;
+    _blendFunc = blendFunc;
+    noteQuadChange(true);
 }
 
 void Sprite::setContentSize(const Size& size) {
@@ -253,7 +264,7 @@ void Sprite::updateColor() {
         color.b = static_cast<uint8_t>(color.b * _opacity / 255);
     }
     _quad.tl.colors = _quad.bl.colors = _quad.tr.colors = _quad.br.colors = color;
-    _quadDirty = true;
+    quadChanged();
 }
 
 void Sprite::setTextureCoords(const Rect& rect) {
@@ -292,7 +303,7 @@ void Sprite::setTextureCoords(const Rect& rect) {
         _quad.tl.texCoords = Tex2F(left, top);
         _quad.tr.texCoords = Tex2F(right, top);
     }
-    _quadDirty = true;
+    quadChanged();
 }
 
 void Sprite::updateVertices() {
@@ -317,23 +328,33 @@ void Sprite::updateVertices() {
     _quad.br.vertices = Vec3(right, bottom, 0);
     _quad.tl.vertices = Vec3(left, top, 0);
     _quad.tr.vertices = Vec3(right, top, 0);
-    _quadDirty = true;
+    quadChanged();
+}
+
+bool Sprite::drawsNothing() const {
+    return _texture == nullptr || _rect.size.width <= 0.0f || _rect.size.height <= 0.0f;
+}
+
+const V3F_C4B_T2F_Quad* Sprite::getWorldQuad() {
+    if (drawsNothing())
+        return nullptr;
+    if (_quadDirty || _modelViewUpdated) {
+        Renderer::transformVertices(&_quad.tl, 4, _modelViewTransform, &_transformedQuad.tl);
+        _quadDirty = _modelViewUpdated = false;
+    }
+    return &_transformedQuad;
 }
 
 void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     (void)flags;
-    if (_texture == nullptr || _rect.size.width <= 0.0f || _rect.size.height <= 0.0f)
-        return;
     // Only the visit's own transform is known to be unchanged while the flag is clear.
     if (&transform != &_modelViewTransform) {
-        renderer->addQuads(_texture, _blendFunc, _glProgramState, &_quad, 1, transform);
+        if (!drawsNothing())
+            renderer->addQuads(_texture, _blendFunc, _glProgramState, &_quad, 1, transform);
         return;
     }
-    if (_quadDirty || _modelViewUpdated) {
-        Renderer::transformVertices(&_quad.tl, 4, transform, &_transformedQuad.tl);
-        _quadDirty = _modelViewUpdated = false;
-    }
-    renderer->addTransformedQuad(_texture, _blendFunc, _glProgramState, _transformedQuad);
+    if (const V3F_C4B_T2F_Quad* quad = getWorldQuad())
+        renderer->addTransformedQuad(_texture, _blendFunc, _glProgramState, *quad);
 }
 
 } // namespace cocos2d

@@ -23,6 +23,15 @@ GLRenderBackend::GLRenderBackend(GLDevice* device) : _device(device) {
     const GLFunctions& gl = device->gl();
     gl.GenBuffers(1, &_vertexBuffer);
     gl.GenBuffers(1, &_indexBuffer);
+    gl.GenBuffers(1, &_keptBuffer);
+    gl.GenBuffers(1, &_quadIndexBuffer);
+    std::vector<uint16_t> pattern(Renderer::kMaxBatchVertices / 4 * 6);
+    for (size_t q = 0; q < pattern.size() / 6; ++q)
+        Renderer::writeQuadIndices(&pattern[q * 6], static_cast<uint16_t>(q * 4));
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadIndexBuffer);
+    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER,
+                  static_cast<GLsizeiptr>(pattern.size() * sizeof(uint16_t)), pattern.data(),
+                  GL_STATIC_DRAW);
     for (GLuint attribute : {GLProgram::VERTEX_ATTRIB_POSITION, GLProgram::VERTEX_ATTRIB_COLOR,
                              GLProgram::VERTEX_ATTRIB_TEX_COORD})
         gl.EnableVertexAttribArray(attribute);
@@ -32,18 +41,44 @@ GLRenderBackend::~GLRenderBackend() {
     const GLFunctions& gl = _device->gl();
     gl.DeleteBuffers(1, &_vertexBuffer);
     gl.DeleteBuffers(1, &_indexBuffer);
+    gl.DeleteBuffers(1, &_keptBuffer);
+    gl.DeleteBuffers(1, &_quadIndexBuffer);
 }
 
 void GLRenderBackend::drawBatches(const Mat4& projection, const V3F_C4B_T2F* vertices,
                                   size_t vertexCount, const uint16_t* indices, size_t indexCount,
                                   const Renderer::Batch* batches, size_t batchCount) {
     const GLFunctions& gl = _device->gl();
-    gl.BindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
-    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount * sizeof(V3F_C4B_T2F)),
-                  vertices, GL_STREAM_DRAW);
-    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
-    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount * sizeof(uint16_t)),
-                  indices, GL_STREAM_DRAW);
+    // The renderer's buffers are uploaded for the first batch that reads them; kept quads each
+    // time their batch comes, and drawn with the quad pattern.
+    bool uploaded = false;
+    const void* bound = nullptr;
+    const auto bindSource = [&](const Renderer::Batch& batch) {
+        const void* source = batch.kept != nullptr ? static_cast<const void*>(batch.kept)
+                                                   : static_cast<const void*>(vertices);
+        if (source == bound)
+            return;
+        bound = source;
+        if (batch.kept != nullptr) {
+            gl.BindBuffer(GL_ARRAY_BUFFER, _keptBuffer);
+            gl.BufferData(GL_ARRAY_BUFFER,
+                          static_cast<GLsizeiptr>(batch.indexCount / 6 * sizeof(V3F_C4B_T2F_Quad)),
+                          batch.kept, GL_STREAM_DRAW);
+            gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadIndexBuffer);
+            return;
+        }
+        gl.BindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
+        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
+        if (!uploaded) {
+            gl.BufferData(GL_ARRAY_BUFFER,
+                          static_cast<GLsizeiptr>(vertexCount * sizeof(V3F_C4B_T2F)), vertices,
+                          GL_STREAM_DRAW);
+            gl.BufferData(GL_ELEMENT_ARRAY_BUFFER,
+                          static_cast<GLsizeiptr>(indexCount * sizeof(uint16_t)), indices,
+                          GL_STREAM_DRAW);
+            uploaded = true;
+        }
+    };
 
     GLProgramState* defaultState = GLProgramState::getOrCreateWithGLProgramName(
         GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
@@ -70,6 +105,7 @@ void GLRenderBackend::drawBatches(const Mat4& projection, const V3F_C4B_T2F* ver
         _device->bindTexture(batch.texture != nullptr ? batch.texture->getName() : 0);
         _device->setBlendFunc(batch.blendFunc.src, batch.blendFunc.dst);
 
+        bindSource(batch);
         const size_t base = batch.baseVertex * sizeof(V3F_C4B_T2F);
         constexpr GLsizei stride = sizeof(V3F_C4B_T2F);
         gl.VertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, stride,

@@ -27,6 +27,9 @@ private:
     GLDevice* _device;
     GLuint _vertexBuffer = 0;
     GLuint _indexBuffer = 0;
+    // Kept quads go through their own buffer; the quad pattern's indices are written once.
+    GLuint _keptBuffer = 0;
+    GLuint _quadIndexBuffer = 0;
 };
 
 // A framebuffer with an RGBA colour texture, resized on demand.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <memory>
 #include <vector>
 
 using namespace cocos2d;
@@ -97,9 +99,10 @@ TEST_F(RendererTest, TriangleIndicesOutsideTheirVerticesAreNotFollowed) {
         EXPECT_LT(index, 4u);
 }
 
-TEST_F(RendererTest, QuadsHandedOverTransformedBatchLikeThoseTheRendererTransforms) {
+TEST_F(RendererTest, QuadsHandedOverTransformedOrKeptBatchLikeThoseTheRendererTransforms) {
     // Runs of one state, one long enough to cross the 16-bit limit where the vertex buffer is
-    // not full, with and without batching.
+    // not full, and runs of one state in a row, with and without batching; handed over
+    // transformed one by one, or in runs kept elsewhere (all, or every other run).
     struct Run {
         Texture2D* texture;
         BlendFunc blend;
@@ -107,43 +110,63 @@ TEST_F(RendererTest, QuadsHandedOverTransformedBatchLikeThoseTheRendererTransfor
     };
     const Run runs[] = {{b, BlendFunc::ALPHA_PREMULTIPLIED, 3},
                         {a, BlendFunc::ALPHA_PREMULTIPLIED, 20000},
+                        {a, BlendFunc::ALPHA_PREMULTIPLIED, 50000},
                         {b, BlendFunc::ALPHA_PREMULTIPLIED, 2},
+                        {b, BlendFunc::ALPHA_PREMULTIPLIED, 4},
                         {b, BlendFunc::ADDITIVE, 1},
                         {a, BlendFunc::ADDITIVE, 5}};
+    enum class Handed { OneByOne, Kept, EveryOtherKept };
     const Mat4 move = Mat4::createTranslation(3, 4, 0);
-    for (bool batching : {true, false}) {
-        SCOPED_TRACE(batching ? "batching" : "one draw each");
-        renderer.setBatchingEnabled(batching);
-        auto expected = std::make_shared<RecordingBackend>();
-        Renderer reference;
-        reference.setBackend(expected);
-        reference.setBatchingEnabled(batching);
-        size_t drawn = 0;
-        for (const Run& run : runs) {
-            for (size_t i = 0; i < run.quads; ++i, ++drawn) {
-                V3F_C4B_T2F_Quad quad = unitQuad();
-                quad.tl.colors.r = static_cast<uint8_t>(drawn);
-                reference.addQuads(run.texture, run.blend, nullptr, &quad, 1, move);
-                V3F_C4B_T2F_Quad moved;
-                Renderer::transformVertices(&quad.tl, 4, move, &moved.tl);
-                renderer.addTransformedQuad(run.texture, run.blend, nullptr, moved);
+    for (Handed handed : {Handed::OneByOne, Handed::Kept, Handed::EveryOtherKept}) {
+        for (bool batching : {true, false}) {
+            SCOPED_TRACE(testing::Message() << (batching ? "batching" : "one draw each")
+                                            << ", handed " << static_cast<int>(handed));
+            renderer.setBatchingEnabled(batching);
+            auto expected = std::make_shared<RecordingBackend>();
+            Renderer reference;
+            reference.setBackend(expected);
+            reference.setBatchingEnabled(batching);
+            size_t drawn = 0;
+            for (size_t r = 0; r < std::size(runs); ++r) {
+                const Run& run = runs[r];
+                const bool keep =
+                    handed == Handed::Kept || (handed == Handed::EveryOtherKept && r % 2 == 1);
+                auto moved = std::make_shared<std::vector<V3F_C4B_T2F_Quad>>(run.quads);
+                for (size_t i = 0; i < run.quads; ++i, ++drawn) {
+                    V3F_C4B_T2F_Quad quad = unitQuad();
+                    quad.tl.colors.r = static_cast<uint8_t>(drawn);
+                    quad.br.colors.g = static_cast<uint8_t>(drawn >> 8);
+                    reference.addQuads(run.texture, run.blend, nullptr, &quad, 1, move);
+                    Renderer::transformVertices(&quad.tl, 4, move, &(*moved)[i].tl);
+                    if (!keep)
+                        renderer.addTransformedQuad(run.texture, run.blend, nullptr, (*moved)[i]);
+                }
+                // Only the renderer holds them until it draws.
+                if (keep)
+                    renderer.addKeptQuads(run.texture, run.blend, nullptr, moved->data(), run.quads,
+                                          moved);
             }
-        }
-        reference.render();
-        renderer.render();
-        ASSERT_EQ(backend->batches.size(), expected->batches.size());
-        for (size_t i = 0; i < expected->batches.size(); ++i) {
-            EXPECT_EQ(backend->batches[i].texture, expected->batches[i].texture);
-            EXPECT_EQ(backend->batches[i].blendFunc, expected->batches[i].blendFunc);
-            EXPECT_EQ(backend->batches[i].firstIndex, expected->batches[i].firstIndex);
-            EXPECT_EQ(backend->batches[i].indexCount, expected->batches[i].indexCount);
-            EXPECT_EQ(backend->batches[i].baseVertex, expected->batches[i].baseVertex);
-        }
-        EXPECT_EQ(backend->indices, expected->indices);
-        ASSERT_EQ(backend->vertices.size(), expected->vertices.size());
-        for (size_t i = 0; i < expected->vertices.size(); ++i) {
-            ASSERT_EQ(backend->vertices[i].vertices, expected->vertices[i].vertices) << i;
-            ASSERT_EQ(backend->vertices[i].colors, expected->vertices[i].colors) << i;
+            reference.render();
+            renderer.render();
+            if (handed != Handed::OneByOne && batching) {
+                EXPECT_GT(backend->keptBatches, 0u);
+            }
+            ASSERT_EQ(backend->batches.size(), expected->batches.size());
+            for (size_t i = 0; i < expected->batches.size(); ++i) {
+                EXPECT_EQ(backend->batches[i].texture, expected->batches[i].texture);
+                EXPECT_EQ(backend->batches[i].blendFunc, expected->batches[i].blendFunc);
+                EXPECT_EQ(backend->batches[i].firstIndex, expected->batches[i].firstIndex);
+                EXPECT_EQ(backend->batches[i].indexCount, expected->batches[i].indexCount);
+                EXPECT_EQ(backend->batches[i].baseVertex, expected->batches[i].baseVertex);
+            }
+            EXPECT_EQ(backend->indices, expected->indices);
+            ASSERT_EQ(backend->vertices.size(), expected->vertices.size());
+            for (size_t i = 0; i < expected->vertices.size(); ++i) {
+                ASSERT_EQ(backend->vertices[i].vertices, expected->vertices[i].vertices) << i;
+                ASSERT_EQ(backend->vertices[i].colors, expected->vertices[i].colors) << i;
+            }
+            EXPECT_EQ(renderer.getDrawnVertices(), reference.getDrawnVertices());
+            renderer.resetStats();
         }
     }
 }

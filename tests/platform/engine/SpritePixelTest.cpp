@@ -260,3 +260,31 @@ TEST_F(SpritePixelTest, CapturedScreenReadsBackAsTheFrame) {
     drawFrame();
     EXPECT_EQ(calls, 1);
 }
+
+// Quads a node keeps are drawn from their own buffer between batches of the renderer's: each
+// batch shows where it belongs, also in a frame where a kept quad changed.
+TEST_F(SpritePixelTest, KeptQuadsDrawBetweenTheRenderersOwnBatches) {
+    Node* kept = Node::create();
+    kept->setKeepsChildQuads(true);
+    const auto place = [](Node* parent, uint32_t colour, float x) {
+        Sprite* sprite = solidSprite(4, 4, colour);
+        sprite->setPosition(x, 10);
+        parent->addChild(sprite);
+        return sprite;
+    };
+    place(scene, kRed, 10);
+    scene->addChild(kept);
+    Sprite* middle = place(kept, kGreen, 20);
+    place(scene, kBlue, 30);
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        if (frame == 2)
+            middle->setPosition(20, 30);
+        const float y = frame == 2 ? 30.0f : 10.0f;
+        const Pixels pixels = drawFrame();
+        EXPECT_EQ(pixels.fromBottom(10, 10), kRed);
+        EXPECT_EQ(pixels.fromBottom(20, static_cast<int>(y)), kGreen);
+        EXPECT_EQ(pixels.fromBottom(30, 10), kBlue);
+        EXPECT_EQ(pixels.fromBottom(20, frame == 2 ? 10 : 30), kBlack);
+    }
+}
