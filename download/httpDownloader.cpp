@@ -1,5 +1,6 @@
 #include "httpDownloader.h"
 
+#include "CCConsole.h"
 #include "CCFileUtils.h"
 
 #include <direct.h>
@@ -129,6 +130,12 @@ int httpDownloader::startRelative(const std::string& relativePath, const Complet
             completion(true);
         return 1;
     default:
+        // Without an address the path alone would be the URL, and the transfer would take its
+        // first folder for a host name.
+        if (_rootUrl.empty()) {
+            cocos2d::log("httpDownloader: no download address for %s", relativePath.c_str());
+            return -1;
+        }
         return StartDownloadTask(url, localPath, completion, tag);
     }
 }

@@ -82,6 +82,12 @@ void tileSceneManager::SetRootNode(Node* tiles, Node* smallTiles, Node* objects,
         held->release();
     }
     std::copy(std::begin(given), std::end(given), std::begin(_roots));
+    // Thousands of ground tiles that change only where the view moves on: their quads are
+    // kept between frames. The objects node is left alone, as scripts put their figures there.
+    for (Node* ground : {tiles, smallTiles}) {
+        if (ground != nullptr)
+            ground->setKeepsChildQuads(true);
+    }
 }
 
 void tileSceneManager::SetCamera(cocos2d::Camera* camera) {

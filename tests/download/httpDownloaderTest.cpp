@@ -181,6 +181,24 @@ TEST_F(HttpDownloaderTest, RefusedPathsCreateRequestAndCallNothing) {
     EXPECT_TRUE(server.requests().empty());
 }
 
+TEST_F(HttpDownloaderTest, WithoutADownloadAddressOnlyFilesThatAreFoundAreServed) {
+    downloader->SetDownloadURL("");
+    for (bool fresh : {false, true}) {
+        SCOPED_TRACE(fresh ? "fresh" : "as found");
+        const auto start = [&](const std::string& path) {
+            return fresh ? downloader->AsyncDownloadFresh(path, completion(path), 0)
+                         : downloader->AsyncDownloadEx(path, completion(path), 0);
+        };
+        EXPECT_EQ(start("server/x.jpg"), -1);
+        EXPECT_EQ(start("maps/found.jpg"), fresh ? -1 : 1);
+        EXPECT_TRUE(downloader->GetTaskRecords().empty());
+    }
+    stepFramesFor(host, 100ms);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].name, "maps/found.jpg");
+    EXPECT_TRUE(calls[0].succeeded);
+}
+
 TEST_F(HttpDownloaderTest, OnlyTheFirst31FoldersOfALongPathAreMade) {
     std::string path;
     for (int i = 0; i < 40; ++i)

@@ -4,7 +4,6 @@
 #include "FuzzHost.h"
 #include "TileAtlasWriter.h"
 #include "cocos2d.h"
-#include "httpDownloader.h"
 #include "tileSceneLoader.h"
 #include "tileSceneManager.h"
 
@@ -52,9 +51,6 @@ struct FuzzScene {
             node = Node::create();
             running->addChild(node);
         }
-        // A map that does not load is fetched afresh: from a closed loopback port, so that no
-        // input makes the harness resolve a host name or reach the network.
-        httpDownloader::Inst()->SetDownloadURL("http://127.0.0.1:9/");
         manager.Init();
         manager.SetRootNode(nodes[0], nodes[1], nodes[2], nodes[3], nodes[4]);
         cacheFrames();

@@ -34,20 +34,23 @@ Renderer::~Renderer() = default;
 
 uint32_t Renderer::reserve(Texture2D* texture, const BlendFunc& blendFunc,
                            GLProgramState* programState, size_t vertexCount, size_t indexCount) {
-    growTo(_vertices, _vertexCount + vertexCount);
-    growTo(_indices, _indexCount + indexCount);
     if (_batchingEnabled && _batchCount > 0) {
         Batch& last = _batches[_batchCount - 1];
         const size_t used =
             last.kept != nullptr ? last.indexCount / 6 * 4 : _vertexCount - last.baseVertex;
         if (last.texture == texture && last.blendFunc == blendFunc &&
             last.programState == programState && used + vertexCount <= kMaxBatchVertices) {
+            // Taken in first: the room below comes after its quads.
             if (last.kept != nullptr)
                 takeInKeptQuads();
+            growTo(_vertices, _vertexCount + vertexCount);
+            growTo(_indices, _indexCount + indexCount);
             last.indexCount += static_cast<uint32_t>(indexCount);
             return static_cast<uint32_t>(used);
         }
     }
+    growTo(_vertices, _vertexCount + vertexCount);
+    growTo(_indices, _indexCount + indexCount);
     if (_batches.size() == _batchCount)
         _batches.resize(_batchCount + 1 + _batchCount / 2);
     _batches[_batchCount++] = Batch{texture,
