@@ -121,6 +121,10 @@ TEST_F(RendererTest, QuadsHandedOverTransformedOrKeptBatchLikeThoseTheRendererTr
         for (bool batching : {true, false}) {
             SCOPED_TRACE(testing::Message() << (batching ? "batching" : "one draw each")
                                             << ", handed " << static_cast<int>(handed));
+            // Fresh, so that its buffers are only as large as this sequence makes them.
+            Renderer renderer;
+            auto backend = std::make_shared<RecordingBackend>();
+            renderer.setBackend(backend);
             renderer.setBatchingEnabled(batching);
             auto expected = std::make_shared<RecordingBackend>();
             Renderer reference;
@@ -166,7 +170,6 @@ TEST_F(RendererTest, QuadsHandedOverTransformedOrKeptBatchLikeThoseTheRendererTr
                 ASSERT_EQ(backend->vertices[i].colors, expected->vertices[i].colors) << i;
             }
             EXPECT_EQ(renderer.getDrawnVertices(), reference.getDrawnVertices());
-            renderer.resetStats();
         }
     }
 }
