@@ -4,7 +4,7 @@
 // rasteriser's queue from growing while the CPU side runs ahead. Reported: the resident size at
 // frame 100 (the reference, once buffers and caches have their size) and at the last frame, and
 // their ratio, which stays near 1 when the frames in flight are bounded.
-#include "Images.h"
+#include "AtlasSprites.h"
 #include "cocos2d.h"
 
 #include <benchmark/benchmark.h>
@@ -16,9 +16,7 @@
 namespace {
 using namespace cocos2d;
 
-constexpr int kSprites = 10000;
-constexpr int kWidth = 1920;
-constexpr int kHeight = 1080;
+using atlassprites::kWidth;
 constexpr int kReferenceFrame = 100;
 constexpr int kFrames = 400;
 
@@ -33,32 +31,14 @@ double residentMiB() {
     return 0.0;
 }
 
-// kSprites sprites, each a 32 x 32 cell of one 512 x 512 atlas, spread over the frame and moved
-// along x by a scheduled update.
+// The atlas sprites, moved along x by a scheduled update.
 class MovingSprites {
 public:
     MovingSprites() {
-        Director* director = Director::getInstance();
-        director->reset();
-        GLView* view = GLViewImpl::createHeadless("bench");
-        view->setFrameSize(kWidth, kHeight);
-        view->setDesignResolutionSize(kWidth, kHeight, ResolutionPolicy::EXACT_FIT);
-        director->setOpenGLView(view);
-        const testsupport::Pixels pixels =
-            testsupport::solidPixels(512, 512, testsupport::rgba(200, 100, 50));
-        auto* atlas = new Texture2D();
-        atlas->initWithData(pixels.rgba.data(), static_cast<ssize_t>(pixels.rgba.size()),
-                            Texture2D::PixelFormat::RGBA8888, 512, 512, Size(512, 512));
-        atlas->autorelease();
+        atlassprites::startHeadlessDirector();
         Scene* scene = Scene::create();
-        for (int i = 0; i < kSprites; ++i) {
-            Sprite* sprite =
-                Sprite::createWithTexture(atlas, Rect(32 * (i % 16), 32 * (i % 256 / 16), 32, 32));
-            sprite->setPosition(static_cast<float>(i * 37 % kWidth),
-                                static_cast<float>(i * 53 % kHeight));
-            scene->addChild(sprite);
-            _sprites.push_back(sprite);
-        }
+        _sprites = atlassprites::addSprites(scene);
+        Director* director = Director::getInstance();
         director->runWithScene(scene);
         director->getScheduler()->scheduleUpdate(this, [this](float) { move(); });
     }

@@ -3,7 +3,7 @@
 // References in the same run: the same frame with one draw call per sprite, and a memcpy of the
 // frame's vertex bytes.
 #include "AllocationCounter.h"
-#include "Images.h"
+#include "AtlasSprites.h"
 #include "cocos2d.h"
 
 #include <benchmark/benchmark.h>
@@ -14,38 +14,19 @@
 namespace {
 using namespace cocos2d;
 
-constexpr int kSprites = 10000;
-constexpr int kWidth = 1920;
-constexpr int kHeight = 1080;
+using atlassprites::kSprites;
+using atlassprites::kWidth;
 
-// A scene of kSprites sprites, each a 32 x 32 cell of one 512 x 512 atlas, spread over the
-// window.
+// A scene of the atlas sprites, turned a little each.
 class SpriteScene {
 public:
     SpriteScene() {
-        Director* director = Director::getInstance();
-        director->reset();
-        GLView* view = GLViewImpl::createHeadless("bench");
-        view->setFrameSize(kWidth, kHeight);
-        view->setDesignResolutionSize(kWidth, kHeight, ResolutionPolicy::EXACT_FIT);
-        director->setOpenGLView(view);
-        const testsupport::Pixels pixels =
-            testsupport::solidPixels(512, 512, testsupport::rgba(200, 100, 50));
-        _atlas = new Texture2D();
-        _atlas->initWithData(pixels.rgba.data(), static_cast<ssize_t>(pixels.rgba.size()),
-                             Texture2D::PixelFormat::RGBA8888, 512, 512, Size(512, 512));
+        atlassprites::startHeadlessDirector();
         _scene = Scene::create();
         _scene->retain();
-        for (int i = 0; i < kSprites; ++i) {
-            const float cell = static_cast<float>(i % 256);
-            Sprite* sprite =
-                Sprite::createWithTexture(_atlas, Rect(32 * (i % 16), 32 * (cell / 16), 32, 32));
-            sprite->setPosition(static_cast<float>(i * 37 % kWidth),
-                                static_cast<float>(i * 53 % kHeight));
-            sprite->setRotation(static_cast<float>(i % 7));
-            _scene->addChild(sprite);
-            _sprites.push_back(sprite);
-        }
+        _sprites = atlassprites::addSprites(_scene);
+        for (size_t i = 0; i < _sprites.size(); ++i)
+            _sprites[i]->setRotation(static_cast<float>(i % 7));
         _scene->onEnter();
         PoolManager::getInstance()->getCurrentPool()->clear();
         _renderer.setBackend(nullptr);
@@ -53,7 +34,6 @@ public:
     ~SpriteScene() {
         _scene->onExit();
         _scene->release();
-        _atlas->release();
         Director::getInstance()->reset();
     }
 
@@ -71,7 +51,6 @@ public:
     Renderer& renderer() { return _renderer; }
 
 private:
-    Texture2D* _atlas = nullptr;
     Scene* _scene = nullptr;
     std::vector<Sprite*> _sprites;
     Renderer _renderer;
