@@ -1,5 +1,6 @@
 // The renderer's CPU side for 10,000 sprites of one atlas in a 1920 x 1080 scene: visit, vertex
-// fill and batching into the null backend, so that the software rasteriser does not count.
+// fill and batching into the null backend, so that the software rasteriser does not count; also
+// with the sprites under a node that keeps their quads between frames.
 // References in the same run: the same frame with one draw call per sprite, and a memcpy of the
 // frame's vertex bytes.
 #include "AllocationCounter.h"
@@ -17,14 +18,20 @@ using namespace cocos2d;
 using atlassprites::kSprites;
 using atlassprites::kWidth;
 
-// A scene of the atlas sprites, turned a little each.
+// A scene of the atlas sprites, turned a little each; kept: under a node that keeps their quads.
 class SpriteScene {
 public:
-    SpriteScene() {
+    explicit SpriteScene(bool kept) {
         atlassprites::startHeadlessDirector();
         _scene = Scene::create();
         _scene->retain();
-        _sprites = atlassprites::addSprites(_scene);
+        Node* parent = _scene;
+        if (kept) {
+            parent = Node::create();
+            parent->setKeepsChildQuads(true);
+            _scene->addChild(parent);
+        }
+        _sprites = atlassprites::addSprites(parent);
         for (size_t i = 0; i < _sprites.size(); ++i)
             _sprites[i]->setRotation(static_cast<float>(i % 7));
         _scene->onEnter();
@@ -57,8 +64,8 @@ private:
     size_t _tick = 0;
 };
 
-void runFrames(benchmark::State& state, bool batching, bool moving) {
-    SpriteScene scene;
+void runFrames(benchmark::State& state, bool batching, bool moving, bool kept = false) {
+    SpriteScene scene(kept);
     scene.renderer().setBatchingEnabled(batching);
     // Warm-up: buffers reach their size.
     scene.frame(moving);
@@ -82,6 +89,18 @@ void BM_VisitAndBatchAllMoving(benchmark::State& state) {
     runFrames(state, true, true);
 }
 BENCHMARK(BM_VisitAndBatchAllMoving)->Unit(benchmark::kMicrosecond);
+
+// The same sprites under a node that keeps their quads: unchanged, nothing is copied; moving,
+// every quad is computed again as above.
+void BM_VisitAndBatchKept(benchmark::State& state) {
+    runFrames(state, true, false, true);
+}
+BENCHMARK(BM_VisitAndBatchKept)->Unit(benchmark::kMicrosecond);
+
+void BM_VisitAndBatchKeptAllMoving(benchmark::State& state) {
+    runFrames(state, true, true, true);
+}
+BENCHMARK(BM_VisitAndBatchKeptAllMoving)->Unit(benchmark::kMicrosecond);
 
 // Reference: the same sprites with one draw call each.
 void BM_VisitOneDrawCallEach(benchmark::State& state) {
