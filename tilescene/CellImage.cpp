@@ -13,7 +13,7 @@ bool CellImageOf(int layer, int32_t x, int32_t y, const TileInfo& cell, uint8_t 
     switch (layer) {
     case 0:
         number = cell.BkImg & ~TileInfo::kObstacleBit;
-        if (number == 0 || (x & 1) != 0 || (y & 1) != 0)
+        if (number == 0 || !CellMayShowImage(layer, x, y))
             return false;
         out.library = static_cast<uint8_t>(tilesArea + 1);
         out.frames = 0;

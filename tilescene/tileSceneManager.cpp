@@ -322,7 +322,7 @@ size_t tileSceneManager::GetTileCount(int layer) const {
 }
 
 void tileSceneManager::LoadOneTile(int layer, int32_t x, int32_t y) {
-    if (!validLayer(layer) || _mapData == nullptr || !_loader || !mayHoldTile(layer, x, y))
+    if (!validLayer(layer) || _mapData == nullptr || !_loader || !CellMayShowImage(layer, x, y))
         return;
     const int32_t key = GenTileIdx(x, y);
     TileKeyMap& tiles = _layers[layer];

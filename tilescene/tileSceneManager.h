@@ -163,10 +163,6 @@ private:
     void forgetView();
     bool hasLayers() const { return !_layers.empty(); }
     bool validLayer(int layer) const { return hasLayers() && layer >= 0 && layer < kLayerCount; }
-    // Backgrounds lie only at cells of even column and row: elsewhere layer 0 has no tile.
-    static bool mayHoldTile(int layer, int32_t x, int32_t y) {
-        return layer != 0 || ((x | y) & 1) == 0;
-    }
     // The map's cells within a rectangle, which may be absent or lie outside.
     CellRect clampToMap(const CellRect& rect) const;
     // Layers 0 and 1 (tiles) or 2 (objects) over cells, in visiting order.

@@ -2,6 +2,7 @@
 // as those cells change, strip by strip.
 #include "CCCamera.h"
 #include "CCDirector.h"
+#include "CellImage.h"
 #include "mapData2DTile.h"
 #include "tileSceneManager.h"
 
@@ -178,7 +179,7 @@ void tileSceneManager::unloadCells(const CellRect& cells, bool objects) {
                 if (objects) {
                     UnloadOneTile(2, x, y);
                 } else {
-                    if (mayHoldTile(0, x, y))
+                    if (CellMayShowImage(0, x, y))
                         UnloadOneTile(0, x, y);
                     UnloadOneTile(1, x, y);
                 }

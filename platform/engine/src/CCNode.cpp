@@ -131,7 +131,6 @@ void Node::compactChildren() const {
 }
 
 void Node::detachChild(Node* child, bool cleanup) {
-    child->_keptQuadChanged = false;
     if (child->_running)
         child->onExit();
     if (cleanup)
@@ -424,11 +423,8 @@ bool Node::isVisitableByVisitingCamera() const {
 void Node::setKeepsChildQuads(bool keep) {
     if (keep == (_childQuads != nullptr))
         return;
+    // A new one rebuilds first, which clears the children's change marks.
     _childQuads.reset(keep ? new ChildQuads() : nullptr);
-    for (Node* child : _children) {
-        if (child != nullptr)
-            child->_keptQuadChanged = false;
-    }
 }
 
 void Node::ChildQuadsDeleter::operator()(ChildQuads* quads) const {
