@@ -121,11 +121,12 @@ void LabelBatchString::rebuildGlyphs() {
     _glyphOffsets.clear();
     _contentSize = Size::ZERO;
     for (char32_t c : _utf32) {
-        FontLetterDefinition letter;
+        const FontLetterDefinition* definition = atlas->findLetterDefinition(c);
         Texture2D* texture = nullptr;
-        if (!atlas->getLetterDefinitionForChar(c, letter) ||
-            (texture = atlas->getTexture(letter.textureID)) == nullptr)
+        if (definition == nullptr ||
+            (texture = atlas->getTexture(definition->textureID)) == nullptr)
             continue;
+        const FontLetterDefinition& letter = *definition;
         const Rect rect(letter.U, letter.V, letter.width, letter.height);
         Sprite* glyph;
         if (used < _glyphs.size()) {

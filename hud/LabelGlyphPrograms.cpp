@@ -60,6 +60,9 @@ void main() {
 
 GLProgram* s_plain = nullptr;
 GLProgram* s_outline = nullptr;
+// The shared states of the two programs, held from their first use until the programs go.
+GLProgramState* s_plainState = nullptr;
+GLProgramState* s_outlineState = nullptr;
 
 GLProgram* makeProgram(const char* fragmentShader) {
     auto* program = new GLProgram();
@@ -74,15 +77,20 @@ GLProgram* makeProgram(const char* fragmentShader) {
 void LabelGlyphPrograms::ensure() {
     if (s_plain != nullptr)
         return;
+    // Whatever is left of an outline program goes with its state.
+    release();
     s_plain = makeProgram(kPlainFragmentShader);
-    if (s_outline != nullptr)
-        s_outline->release();
     s_outline = makeProgram(kOutlineFragmentShader);
 }
 
 GLProgramState* LabelGlyphPrograms::state(bool outline) {
     ensure();
-    return GLProgramState::getOrCreateWithGLProgram(outline ? s_outline : s_plain);
+    GLProgramState*& state = outline ? s_outlineState : s_plainState;
+    if (state == nullptr) {
+        state = GLProgramState::getOrCreateWithGLProgram(outline ? s_outline : s_plain);
+        state->retain();
+    }
+    return state;
 }
 
 void LabelGlyphPrograms::release() {
@@ -90,6 +98,11 @@ void LabelGlyphPrograms::release() {
         if (*program != nullptr)
             (*program)->release();
         *program = nullptr;
+    }
+    for (GLProgramState** state : {&s_plainState, &s_outlineState}) {
+        if (*state != nullptr)
+            (*state)->release();
+        *state = nullptr;
     }
 }
 

@@ -45,6 +45,12 @@ std::string text(int string, int frame, int length) {
     return result;
 }
 
+// The two texts of each string, made before the timed frames: the figure is the HUD's cost,
+// not the making of its texts.
+std::vector<std::string> twoTexts(int string, int length) {
+    return {text(string, 0, length), text(string, 1, length)};
+}
+
 // A node in a scene with the given strings, warmed up (atlas filled, one frame drawn).
 class HudScene {
 public:
@@ -190,10 +196,12 @@ void BM_DamageNumbersNaive(benchmark::State& state) {
     for (size_t i = 0; i < lengths.size(); ++i)
         naiveSetString(scene.node(), glyphs[i], text(static_cast<int>(i), 0, lengths[i]));
     const size_t tags = lengths.size() - kDamageNumbers;
+    std::vector<std::vector<std::string>> texts(lengths.size());
+    for (size_t i = tags; i < lengths.size(); ++i)
+        texts[i] = twoTexts(static_cast<int>(i), kDamageGlyphs);
     const FrameCost cost = runFrames(state, scene, [&](int frame) {
         for (size_t i = tags; i < lengths.size(); ++i)
-            naiveSetString(scene.node(), glyphs[i],
-                           text(static_cast<int>(i), frame % 2, kDamageGlyphs));
+            naiveSetString(scene.node(), glyphs[i], texts[i][frame % 2]);
     });
     Goals::recordReference("naive_damage", cost.cpuSeconds);
 }
@@ -201,9 +209,12 @@ void BM_DamageNumbersNaive(benchmark::State& state) {
 void BM_DamageNumbers(benchmark::State& state) {
     HudScene scene(nameTagsAndDamage());
     const int tags = static_cast<int>(nameTagsAndDamage().size()) - kDamageNumbers;
+    std::vector<std::vector<std::string>> texts(tags + kDamageNumbers);
+    for (int i = tags; i < tags + kDamageNumbers; ++i)
+        texts[i] = twoTexts(i, kDamageGlyphs);
     const FrameCost cost = runFrames(state, scene, [&](int frame) {
         for (int i = tags; i < tags + kDamageNumbers; ++i)
-            scene.string(i)->setString(text(i, frame % 2, kDamageGlyphs));
+            scene.string(i)->setString(texts[i][frame % 2]);
     });
     Goals goals;
     goals.fasterThan(state, "naive_damage", cost.cpuSeconds, 8);

@@ -51,8 +51,12 @@ public:
     void prepareLetterDefinitions(const std::u32string& text);
     // True with the definition of a prepared character that has a glyph.
     bool getLetterDefinitionForChar(char32_t c, FontLetterDefinition& out) const;
+    // The same definition in place, or null: valid until the atlas next changes.
+    const FontLetterDefinition* findLetterDefinition(char32_t c) const;
 
-    Texture2D* getTexture(int slot) const;
+    Texture2D* getTexture(int slot) const {
+        return slot >= 0 && slot < static_cast<int>(_pages.size()) ? _pages[slot].texture : nullptr;
+    }
     int getTextureCount() const { return static_cast<int>(_pages.size()); }
     // A page's pixels as its texture holds them: RGBA, row 0 at the top.
     const uint8_t* getPagePixels(int slot) const;

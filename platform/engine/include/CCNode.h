@@ -164,7 +164,9 @@ protected:
     // What this node draws changed: its parent's kept quads follow. reordered: its place among
     // them, its visibility or its batch state may have changed too.
     void noteQuadChange(bool reordered) {
-        if (_parent != nullptr && _parent->_childQuads != nullptr)
+        // A child already listed as changed has nothing to add but a reorder.
+        if (_parent != nullptr && _parent->_childQuads != nullptr &&
+            (reordered || !_keptQuadChanged))
             _parent->childQuadChanged(this, reordered);
     }
     Node() = default;

@@ -86,6 +86,9 @@ protected:
     virtual void updateBlendFunc();
     void setTextureCoords(const Rect& rect);
     void updateVertices();
+    // The same without telling anyone; false when the sprite has no texture coordinates.
+    bool writeTextureCoords(const Rect& rect);
+    void writeVertices();
     void updateColor();
     bool drawsNothing() const;
     void quadChanged() {

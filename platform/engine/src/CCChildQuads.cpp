@@ -57,10 +57,13 @@ bool ChildQuads::update(Node& node) {
     if (_changed.empty())
         return true;
     Quads& quads = writable();
+    const Camera* camera = Camera::getVisitingCamera();
+    const auto cameraFlag =
+        camera != nullptr ? static_cast<unsigned short>(camera->getCameraFlag()) : 0;
     for (Node* child : _changed) {
         child->_keptQuadChanged = false;
         // Hidden ones wait for the reorder that shows them.
-        if (!child->_visible || !child->isVisitableByVisitingCamera())
+        if (!child->_visible || (camera != nullptr && (cameraFlag & child->_cameraMask) == 0))
             continue;
         child->processParentFlags(node._modelViewTransform, 0);
         const V3F_C4B_T2F_Quad* quad = static_cast<Sprite*>(child)->getWorldQuad();

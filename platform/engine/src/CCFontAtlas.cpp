@@ -154,17 +154,16 @@ void FontAtlas::addLetter(char32_t c, Letter& letter) {
 }
 
 bool FontAtlas::getLetterDefinitionForChar(char32_t c, FontLetterDefinition& out) const {
-    const Letter* letter = findLetter(c);
-    if (letter == nullptr || !letter->definition.validDefinition)
+    const FontLetterDefinition* definition = findLetterDefinition(c);
+    if (definition == nullptr)
         return false;
-    out = letter->definition;
+    out = *definition;
     return true;
 }
 
-Texture2D* FontAtlas::getTexture(int slot) const {
-    if (slot < 0 || slot >= static_cast<int>(_pages.size()))
-        return nullptr;
-    return _pages[slot].texture;
+const FontLetterDefinition* FontAtlas::findLetterDefinition(char32_t c) const {
+    const Letter* letter = findLetter(c);
+    return letter != nullptr && letter->definition.validDefinition ? &letter->definition : nullptr;
 }
 
 const uint8_t* FontAtlas::getPagePixels(int slot) const {

@@ -12,23 +12,6 @@ template <typename T> void growTo(std::vector<T>& buffer, size_t needed) {
 }
 } // namespace
 
-void Renderer::transformVertices(const V3F_C4B_T2F* in, size_t count, const Mat4& t,
-                                 V3F_C4B_T2F* out) {
-    // Copied out of the matrix: the stores below are floats too, and would otherwise make the
-    // compiler read every entry again for each vertex.
-    const float m0 = t.m[0], m1 = t.m[1], m2 = t.m[2], m4 = t.m[4], m5 = t.m[5], m6 = t.m[6];
-    const float m8 = t.m[8], m9 = t.m[9], m10 = t.m[10], m12 = t.m[12], m13 = t.m[13],
-                m14 = t.m[14];
-    for (size_t i = 0; i < count; ++i) {
-        const Vec3& p = in[i].vertices;
-        out[i].vertices =
-            Vec3(m0 * p.x + m4 * p.y + m8 * p.z + m12, m1 * p.x + m5 * p.y + m9 * p.z + m13,
-                 m2 * p.x + m6 * p.y + m10 * p.z + m14);
-        out[i].colors = in[i].colors;
-        out[i].texCoords = in[i].texCoords;
-    }
-}
-
 Renderer::Renderer() = default;
 Renderer::~Renderer() = default;
 

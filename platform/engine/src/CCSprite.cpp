@@ -8,6 +8,9 @@
 #include "CCTexture2D.h"
 #include "CCTextureCache.h"
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace cocos2d {
@@ -24,6 +27,30 @@ Texture2D* whiteTexture() {
         return white;
     }();
     return texture;
+}
+
+// x / texels for a positive texel count. A power of two 2^k divides by multiplying with 2^-k,
+// made from its exponent bits: the same bits as the division, without one.
+class TexelScale {
+public:
+    explicit TexelScale(int texels)
+        : _divisor(static_cast<float>(texels)), _exact((texels & (texels - 1)) == 0) {
+        const uint32_t bits = static_cast<uint32_t>(127 - __builtin_ctz(texels)) << 23;
+        std::memcpy(&_reciprocal, &bits, sizeof _reciprocal);
+    }
+    float operator()(float x) const { return _exact ? x * _reciprocal : x / _divisor; }
+
+private:
+    float _divisor;
+    bool _exact;
+    float _reciprocal;
+};
+
+// How far the content size stretches the untrimmed one: exactly one when they are equal.
+float stretch(float content, float untrimmed) {
+    if (content == untrimmed && std::isfinite(untrimmed) && untrimmed != 0.0f)
+        return 1.0f;
+    return untrimmed != 0.0f ? content / untrimmed : 0.0f;
 }
 } // namespace
 
@@ -184,8 +211,9 @@ void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimme
     _rect = rect;
     _untrimmedSize = untrimmedSize;
     Node::setContentSize(untrimmedSize);
-    setTextureCoords(rect);
-    updateVertices();
+    writeTextureCoords(rect);
+    writeVertices();
+    quadChanged();
 }
 
 void Sprite::setSpriteFrame(const std::string& spriteFrameName) {
@@ -268,20 +296,23 @@ void Sprite::updateColor() {
 }
 
 void Sprite::setTextureCoords(const Rect& rect) {
-    if (_texture == nullptr)
-        return;
-    const float atlasWidth = static_cast<float>(_texture->getPixelsWide());
-    const float atlasHeight = static_cast<float>(_texture->getPixelsHigh());
-    if (atlasWidth <= 0.0f || atlasHeight <= 0.0f)
-        return;
+    if (writeTextureCoords(rect))
+        quadChanged();
+}
+
+bool Sprite::writeTextureCoords(const Rect& rect) {
+    if (_texture == nullptr || _texture->getPixelsWide() <= 0 || _texture->getPixelsHigh() <= 0)
+        return false;
+    const TexelScale acrossAtlas(_texture->getPixelsWide());
+    const TexelScale downAtlas(_texture->getPixelsHigh());
     // A rotated rectangle covers height x width texels of the atlas.
     const float texelsWide = _rectRotated ? rect.size.height : rect.size.width;
     const float texelsHigh = _rectRotated ? rect.size.width : rect.size.height;
     const float inset = _fixArtifact ? 0.5f : 0.0f;
-    float left = (rect.origin.x + inset) / atlasWidth;
-    float right = (rect.origin.x + texelsWide - inset) / atlasWidth;
-    float top = (rect.origin.y + inset) / atlasHeight;
-    float bottom = (rect.origin.y + texelsHigh - inset) / atlasHeight;
+    float left = acrossAtlas(rect.origin.x + inset);
+    float right = acrossAtlas(rect.origin.x + texelsWide - inset);
+    float top = downAtlas(rect.origin.y + inset);
+    float bottom = downAtlas(rect.origin.y + texelsHigh - inset);
 
     if (_rectRotated) {
         // Stored turned 90 degrees clockwise: the image's top edge is the region's right edge.
@@ -303,10 +334,15 @@ void Sprite::setTextureCoords(const Rect& rect) {
         _quad.tl.texCoords = Tex2F(left, top);
         _quad.tr.texCoords = Tex2F(right, top);
     }
-    quadChanged();
+    return true;
 }
 
 void Sprite::updateVertices() {
+    writeVertices();
+    quadChanged();
+}
+
+void Sprite::writeVertices() {
     // The rectangle sits inside the untrimmed box by its offset from the box's centre; a content
     // size other than the untrimmed one stretches both.
     Vec2 offset = _unflippedOffsetPositionFromCenter;
@@ -316,10 +352,8 @@ void Sprite::updateVertices() {
         offset.y = -offset.y;
     const float x1 = offset.x + (_untrimmedSize.width - _rect.size.width) / 2;
     const float y1 = offset.y + (_untrimmedSize.height - _rect.size.height) / 2;
-    const float stretchX =
-        _untrimmedSize.width != 0.0f ? _contentSize.width / _untrimmedSize.width : 0.0f;
-    const float stretchY =
-        _untrimmedSize.height != 0.0f ? _contentSize.height / _untrimmedSize.height : 0.0f;
+    const float stretchX = stretch(_contentSize.width, _untrimmedSize.width);
+    const float stretchY = stretch(_contentSize.height, _untrimmedSize.height);
     const float left = x1 * stretchX;
     const float bottom = y1 * stretchY;
     const float right = (x1 + _rect.size.width) * stretchX;
@@ -328,7 +362,6 @@ void Sprite::updateVertices() {
     _quad.br.vertices = Vec3(right, bottom, 0);
     _quad.tl.vertices = Vec3(left, top, 0);
     _quad.tr.vertices = Vec3(right, top, 0);
-    quadChanged();
 }
 
 bool Sprite::drawsNothing() const {

@@ -87,6 +87,16 @@ std::string StringWideCharToUtf8(const std::wstring& text) {
 bool UTF8ToUTF32(const std::string& utf8, std::u32string& out) {
     const auto* begin = reinterpret_cast<const unsigned char*>(utf8.data());
     const auto* end = begin + utf8.size();
+    // ASCII, as most texts are: each byte is its code point.
+    unsigned char high = 0;
+    for (const unsigned char* p = begin; p < end; ++p)
+        high |= *p;
+    if (high < 0x80) {
+        out.resize(utf8.size());
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i] = begin[i];
+        return true;
+    }
     // Checked whole first, so that a bad text leaves out as it was and a good one is written
     // into out's own storage.
     size_t count = 0;
