@@ -180,7 +180,7 @@ void LabelBatchString::applyDirtyFlags() {
             glyph->setOpacity(_opacity);
         if (dirty & DIRTY_POSITION)
             glyph->setPosition(_position + _glyphOffsets[i] + _alignmentOffset);
-        if (dirty & DIRTY_VISIBLE)
+        if ((dirty & DIRTY_VISIBLE) && glyph->isVisible() != _visible)
             glyph->setVisible(_visible);
         // Re-sorting the node's children is only needed for a real change.
         if ((dirty & DIRTY_LOCAL_Z) && glyph->getLocalZOrder() != _localZOrder)

@@ -52,7 +52,11 @@ public:
     // True with the definition of a prepared character that has a glyph.
     bool getLetterDefinitionForChar(char32_t c, FontLetterDefinition& out) const;
     // The same definition in place, or null: valid until the atlas next changes.
-    const FontLetterDefinition* findLetterDefinition(char32_t c) const;
+    const FontLetterDefinition* findLetterDefinition(char32_t c) const {
+        const Letter* letter = c < 128 ? &_ascii[c] : findOtherLetter(c);
+        return letter != nullptr && letter->definition.validDefinition ? &letter->definition
+                                                                       : nullptr;
+    }
 
     Texture2D* getTexture(int slot) const {
         return slot >= 0 && slot < static_cast<int>(_pages.size()) ? _pages[slot].texture : nullptr;
@@ -82,8 +86,8 @@ private:
         FontLetterDefinition definition;
     };
 
-    Letter& letterFor(char32_t c);
-    const Letter* findLetter(char32_t c) const;
+    // A character from 128 on, or null.
+    const Letter* findOtherLetter(char32_t c) const;
     void addLetter(char32_t c, Letter& letter);
     void addPage();
     void releasePages();

@@ -79,6 +79,13 @@ public:
     // The quad through the model-view transform of the last visit, computed again only when
     // either changed; null when the sprite draws nothing.
     const V3F_C4B_T2F_Quad* getWorldQuad();
+    // The same quad written to out, a copy its parent keeps, for a sprite that draws: computed
+    // straight into out when it changed (the sprite's own copy waits until it is asked for).
+    void writeWorldQuad(V3F_C4B_T2F_Quad& out) const;
+    // No texture or an empty rectangle.
+    bool drawsNothing() const {
+        return _texture == nullptr || _rect.size.width <= 0.0f || _rect.size.height <= 0.0f;
+    }
 
 protected:
     Sprite();
@@ -90,7 +97,6 @@ protected:
     bool writeTextureCoords(const Rect& rect);
     void writeVertices();
     void updateColor();
-    bool drawsNothing() const;
     void quadChanged() {
         _quadDirty = true;
         noteQuadChange(false);

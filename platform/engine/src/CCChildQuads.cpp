@@ -8,18 +8,6 @@
 
 namespace cocos2d {
 
-void ChildQuads::childChanged(Node* child, bool reordered) {
-    if (reordered) {
-        _valid = false;
-        _ineligible = false;
-        return;
-    }
-    if (!_valid || child->_keptQuadChanged)
-        return;
-    child->_keptQuadChanged = true;
-    _changed.push_back(child);
-}
-
 bool ChildQuads::visit(Node& node, Renderer* renderer, uint32_t flags, bool drawn) {
     if (_ineligible)
         return false;
@@ -66,12 +54,13 @@ bool ChildQuads::update(Node& node) {
         if (!child->_visible || (camera != nullptr && (cameraFlag & child->_cameraMask) == 0))
             continue;
         child->processParentFlags(node._modelViewTransform, 0);
-        const V3F_C4B_T2F_Quad* quad = static_cast<Sprite*>(child)->getWorldQuad();
+        const auto* sprite = static_cast<const Sprite*>(child);
+        const bool draws = !sprite->drawsNothing();
         // A sprite that starts or stops drawing moves the slots of the others.
-        if ((quad == nullptr) != (child->_keptQuadSlot == kNoSlot))
+        if (draws != (child->_keptQuadSlot != kNoSlot))
             return false;
-        if (quad != nullptr)
-            quads[child->_keptQuadSlot] = *quad;
+        if (draws)
+            sprite->writeWorldQuad(quads[child->_keptQuadSlot]);
     }
     _changed.clear();
     return true;

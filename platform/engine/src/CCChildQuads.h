@@ -22,7 +22,18 @@ public:
     static constexpr uint32_t kNoSlot = UINT32_MAX;
 
     // A child's quad changed; reordered: its place, visibility or batch may have too.
-    void childChanged(Node* child, bool reordered);
+    // Inline: every setter of a kept child ends here.
+    void childChanged(Node* child, bool reordered) {
+        if (reordered) {
+            _valid = false;
+            _ineligible = false;
+            return;
+        }
+        if (!_valid || child->_keptQuadChanged)
+            return;
+        child->_keptQuadChanged = true;
+        _changed.push_back(child);
+    }
     // Draws the children (and the node between those below zero and the others); false when
     // the ordinary visit must do it.
     bool visit(Node& node, Renderer* renderer, uint32_t flags, bool drawn);

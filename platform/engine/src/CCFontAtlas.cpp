@@ -73,13 +73,7 @@ void FontAtlas::uploadPages() {
     }
 }
 
-FontAtlas::Letter& FontAtlas::letterFor(char32_t c) {
-    return c < 128 ? _ascii[c] : _letters[c];
-}
-
-const FontAtlas::Letter* FontAtlas::findLetter(char32_t c) const {
-    if (c < 128)
-        return &_ascii[c];
+const FontAtlas::Letter* FontAtlas::findOtherLetter(char32_t c) const {
     auto found = _letters.find(c);
     return found != _letters.end() ? &found->second : nullptr;
 }
@@ -87,7 +81,7 @@ const FontAtlas::Letter* FontAtlas::findLetter(char32_t c) const {
 void FontAtlas::prepareLetterDefinitions(const std::u32string& text) {
     bool added = false;
     for (char32_t c : text) {
-        Letter& letter = letterFor(c);
+        Letter& letter = c < 128 ? _ascii[c] : _letters[c];
         if (!letter.known) {
             addLetter(c, letter);
             added = true;
@@ -159,11 +153,6 @@ bool FontAtlas::getLetterDefinitionForChar(char32_t c, FontLetterDefinition& out
         return false;
     out = *definition;
     return true;
-}
-
-const FontLetterDefinition* FontAtlas::findLetterDefinition(char32_t c) const {
-    const Letter* letter = findLetter(c);
-    return letter != nullptr && letter->definition.validDefinition ? &letter->definition : nullptr;
 }
 
 const uint8_t* FontAtlas::getPagePixels(int slot) const {

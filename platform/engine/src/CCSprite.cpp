@@ -364,10 +364,6 @@ void Sprite::writeVertices() {
     _quad.tr.vertices = Vec3(right, top, 0);
 }
 
-bool Sprite::drawsNothing() const {
-    return _texture == nullptr || _rect.size.width <= 0.0f || _rect.size.height <= 0.0f;
-}
-
 const V3F_C4B_T2F_Quad* Sprite::getWorldQuad() {
     if (drawsNothing())
         return nullptr;
@@ -376,6 +372,13 @@ const V3F_C4B_T2F_Quad* Sprite::getWorldQuad() {
         _quadDirty = _modelViewUpdated = false;
     }
     return &_transformedQuad;
+}
+
+void Sprite::writeWorldQuad(V3F_C4B_T2F_Quad& out) const {
+    if (_quadDirty || _modelViewUpdated)
+        Renderer::transformVertices(&_quad.tl, 4, _modelViewTransform, &out.tl);
+    else
+        out = _transformedQuad;
 }
 
 void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
