@@ -159,8 +159,11 @@ void LabelBatchNode::visit(Renderer* renderer, const Mat4& parentTransform, uint
     if (!_visible)
         return;
     beginWork();
-    for (LabelBatchString* string : _strings)
-        string->applyDirtyFlags();
+    for (LabelBatchString* string : _strings) {
+        // Most strings are steady.
+        if (string->_dirty != 0)
+            string->applyDirtyFlags();
+    }
     endWork();
     Node::visit(renderer, parentTransform, parentFlags);
 }

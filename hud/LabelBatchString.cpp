@@ -167,9 +167,9 @@ void LabelBatchString::rebuildGlyphs() {
 
 void LabelBatchString::applyDirtyFlags() {
     const uint8_t dirty = _dirty;
-    _dirty = 0;
     if (dirty == 0)
         return;
+    _dirty = 0;
     for (size_t i = 0; i < _glyphs.size(); ++i) {
         Sprite* glyph = _glyphs[i];
         // A rebuild flags everything; glyphs reused in place mostly have it already, and

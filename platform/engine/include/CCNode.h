@@ -91,7 +91,14 @@ public:
     Vec2 getAnchorPointInPoints() const {
         return {_anchorPoint.x * _contentSize.width, _anchorPoint.y * _contentSize.height};
     }
-    virtual void setContentSize(const Size& size);
+    // Inline for sprites, whose texture rectangle sets it.
+    virtual void setContentSize(const Size& size) {
+        if (size == _contentSize)
+            return;
+        _contentSize = size;
+        _contentSizeDirty = true;
+        markTransformDirty();
+    }
     const Size& getContentSize() const { return _contentSize; }
     // The content rectangle in the parent's coordinates (axis-aligned bounds).
     Rect getBoundingBox() const;

@@ -3,6 +3,10 @@
 #include "CCMath.h"
 #include "ccTypes.h"
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -94,9 +98,29 @@ public:
     RenderBackend* getBackend() const { return _backend.get(); }
 
     // out = in with the positions taken through t; colours and texture coordinates copied.
-    // Inline: a sprite's four vertices are unrolled where they are transformed.
+    // Each coordinate is ((t0 * x + t1 * y) + t2 * z) + t3 in single precision: the same bits
+    // whether the lanes are computed one by one or side by side. Inline: a sprite's four
+    // vertices are transformed where they are asked for.
     static void transformVertices(const V3F_C4B_T2F* in, size_t count, const Mat4& t,
                                   V3F_C4B_T2F* out) {
+#if defined(__SSE2__)
+        // The matrix's columns: x, y and z of a vertex at once.
+        const __m128 c0 = _mm_loadu_ps(&t.m[0]);
+        const __m128 c1 = _mm_loadu_ps(&t.m[4]);
+        const __m128 c2 = _mm_loadu_ps(&t.m[8]);
+        const __m128 c3 = _mm_loadu_ps(&t.m[12]);
+        for (size_t i = 0; i < count; ++i) {
+            const Vec3& p = in[i].vertices;
+            const __m128 xy =
+                _mm_add_ps(_mm_mul_ps(c0, _mm_set1_ps(p.x)), _mm_mul_ps(c1, _mm_set1_ps(p.y)));
+            const __m128 r = _mm_add_ps(_mm_add_ps(xy, _mm_mul_ps(c2, _mm_set1_ps(p.z))), c3);
+            float lanes[4];
+            _mm_storeu_ps(lanes, r);
+            out[i].vertices = Vec3(lanes[0], lanes[1], lanes[2]);
+            out[i].colors = in[i].colors;
+            out[i].texCoords = in[i].texCoords;
+        }
+#else
         // Copied out of the matrix: the stores below are floats too, and would otherwise make
         // the compiler read every entry again for each vertex.
         const float m0 = t.m[0], m1 = t.m[1], m2 = t.m[2], m4 = t.m[4], m5 = t.m[5], m6 = t.m[6];
@@ -110,6 +134,7 @@ public:
             out[i].colors = in[i].colors;
             out[i].texCoords = in[i].texCoords;
         }
+#endif
     }
 
     struct Batch {

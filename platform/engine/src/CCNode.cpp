@@ -227,14 +227,6 @@ void Node::setAnchorPoint(const Vec2& anchor) {
     markTransformDirty();
 }
 
-void Node::setContentSize(const Size& size) {
-    if (size == _contentSize)
-        return;
-    _contentSize = size;
-    _contentSizeDirty = true;
-    markTransformDirty();
-}
-
 Rect Node::getBoundingBox() const {
     const Mat4& t = getNodeToParentTransform();
     const float w = _contentSize.width;

@@ -300,7 +300,7 @@ void Sprite::setTextureCoords(const Rect& rect) {
         quadChanged();
 }
 
-bool Sprite::writeTextureCoords(const Rect& rect) {
+inline bool Sprite::writeTextureCoords(const Rect& rect) {
     if (_texture == nullptr || _texture->getPixelsWide() <= 0 || _texture->getPixelsHigh() <= 0)
         return false;
     const TexelScale acrossAtlas(_texture->getPixelsWide());
@@ -342,7 +342,7 @@ void Sprite::updateVertices() {
     quadChanged();
 }
 
-void Sprite::writeVertices() {
+inline void Sprite::writeVertices() {
     // The rectangle sits inside the untrimmed box by its offset from the box's centre; a content
     // size other than the untrimmed one stretches both.
     Vec2 offset = _unflippedOffsetPositionFromCenter;

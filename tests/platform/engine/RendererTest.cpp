@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <vector>
 
 using namespace cocos2d;
@@ -75,6 +77,37 @@ TEST_F(RendererTest, VerticesAreTransformedAndIndexedPerBatch) {
     EXPECT_EQ(std::vector<uint16_t>(backend->indices.begin() + 6, backend->indices.end()),
               quadIndices);
     EXPECT_EQ(backend->batches[1].baseVertex, 4u);
+}
+
+TEST(RendererTransform, VerticesTakeTheBitsOfTheFormulaWrittenOut) {
+    // Rounding shows in every coordinate: no entry or vertex is a small integer.
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> value(-1000.0f, 1000.0f);
+    for (int round = 0; round < 200; ++round) {
+        Mat4 t;
+        for (float& m : t.m)
+            m = value(random) / 7.0f;
+        V3F_C4B_T2F in[5];
+        for (V3F_C4B_T2F& v : in) {
+            v.vertices = Vec3(value(random) / 3.0f, value(random) / 11.0f,
+                              round % 2 == 0 ? 0.0f : value(random) / 13.0f);
+            v.colors = Color4B(static_cast<uint8_t>(round), 2, 3, 4);
+            v.texCoords = Tex2F(value(random), value(random));
+        }
+        V3F_C4B_T2F out[5];
+        Renderer::transformVertices(in, 5, t, out);
+        for (int i = 0; i < 5; ++i) {
+            const Vec3& p = in[i].vertices;
+            const float* m = t.m;
+            const Vec3 expected(((m[0] * p.x + m[4] * p.y) + m[8] * p.z) + m[12],
+                                ((m[1] * p.x + m[5] * p.y) + m[9] * p.z) + m[13],
+                                ((m[2] * p.x + m[6] * p.y) + m[10] * p.z) + m[14]);
+            ASSERT_EQ(std::memcmp(&out[i].vertices, &expected, sizeof expected), 0)
+                << "round " << round << ", vertex " << i;
+            EXPECT_EQ(std::memcmp(&out[i].colors, &in[i].colors, sizeof in[i].colors), 0);
+            EXPECT_EQ(std::memcmp(&out[i].texCoords, &in[i].texCoords, sizeof in[i].texCoords), 0);
+        }
+    }
 }
 
 TEST_F(RendererTest, ABatchNeverSpansMoreVerticesThanSixteenBitIndicesReach) {
