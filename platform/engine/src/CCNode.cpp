@@ -8,6 +8,10 @@
 #include "CCScene.h"
 #include "CCScheduler.h"
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -24,6 +28,25 @@ uint64_t s_globalOrderOfArrival = 0;
 void multiplyByNodeTransform(const Mat4& parent, const Mat4& local, Mat4& out) {
     const float* p = parent.m;
     const float* l = local.m;
+#if defined(__SSE2__)
+    // A column at a time, each entry summed in the order below: the same bits.
+    const __m128 p0 = _mm_loadu_ps(p);
+    const __m128 p1 = _mm_loadu_ps(p + 4);
+    const __m128 p2 = _mm_loadu_ps(p + 8);
+    const __m128 p3 = _mm_loadu_ps(p + 12);
+    const __m128 c0 =
+        _mm_add_ps(_mm_mul_ps(p0, _mm_set1_ps(l[0])), _mm_mul_ps(p1, _mm_set1_ps(l[1])));
+    const __m128 c1 =
+        _mm_add_ps(_mm_mul_ps(p0, _mm_set1_ps(l[4])), _mm_mul_ps(p1, _mm_set1_ps(l[5])));
+    const __m128 c3 = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(p0, _mm_set1_ps(l[12])),
+                                                       _mm_mul_ps(p1, _mm_set1_ps(l[13]))),
+                                            _mm_mul_ps(p2, _mm_set1_ps(l[14]))),
+                                 p3);
+    _mm_storeu_ps(out.m, c0);
+    _mm_storeu_ps(out.m + 4, c1);
+    _mm_storeu_ps(out.m + 8, p2);
+    _mm_storeu_ps(out.m + 12, c3);
+#else
     float o[16];
     for (int row = 0; row < 4; ++row) {
         o[row] = p[row] * l[0] + p[4 + row] * l[1];
@@ -32,6 +55,7 @@ void multiplyByNodeTransform(const Mat4& parent, const Mat4& local, Mat4& out) {
         o[12 + row] = p[row] * l[12] + p[4 + row] * l[13] + p[8 + row] * l[14] + p[12 + row];
     }
     std::memcpy(out.m, o, sizeof o);
+#endif
 }
 } // namespace
 

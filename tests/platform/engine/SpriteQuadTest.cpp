@@ -1,8 +1,10 @@
 #include "RecordingBackend.h"
 #include "SceneFixture.h"
 
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -102,5 +104,58 @@ TEST_F(SpriteQuadTest, TheBatchFollowsEveryChangeOfTheSpriteAndOfTheNodesAboveIt
         SCOPED_TRACE(name);
         change();
         expectSame(visited(), fresh());
+    }
+}
+
+// Each node's world transform is its parent's times its own, every entry summed in one order;
+// the sprite's corners go through it the same way. Rounding shows in every coordinate.
+TEST_F(SpriteQuadTest, AVisitComputesTheBitsOfTheProductsWrittenOut) {
+    const auto product = [](const Mat4& parent, const Mat4& local) {
+        const float* p = parent.m;
+        const float* l = local.m;
+        Mat4 out;
+        for (int row = 0; row < 4; ++row) {
+            out.m[row] = p[row] * l[0] + p[4 + row] * l[1];
+            out.m[4 + row] = p[row] * l[4] + p[4 + row] * l[5];
+            out.m[8 + row] = p[8 + row];
+            out.m[12 + row] =
+                ((p[row] * l[12] + p[4 + row] * l[13]) + p[8 + row] * l[14]) + p[12 + row];
+        }
+        return out;
+    };
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> value(-50.0f, 50.0f);
+    for (int round = 0; round < 50; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        // Above the root, a transform of any shape, z included.
+        Mat4 above;
+        for (float& m : above.m)
+            m = value(random) / 7.0f;
+        for (Node* node : {root, middle, static_cast<Node*>(sprite)}) {
+            node->setPosition(Vec2(value(random), value(random)));
+            node->setPositionZ(value(random) / 3.0f);
+            node->setRotation(value(random));
+            node->setScale(value(random) / 9.0f, value(random) / 13.0f);
+        }
+        const Mat4 world = product(product(product(above, root->getNodeToParentTransform()),
+                                           middle->getNodeToParentTransform()),
+                                   sprite->getNodeToParentTransform());
+        backend->vertices.clear();
+        root->visit(&renderer, above, Node::FLAGS_TRANSFORM_DIRTY);
+        renderer.render();
+        const std::vector<V3F_C4B_T2F>& vertices = backend->vertices;
+        ASSERT_EQ(vertices.size(), 4u);
+        // The quad's corners in its own order: top-left, bottom-left, top-right, bottom-right.
+        const Vec2 corners[4] = {{0, 4}, {0, 0}, {8, 4}, {8, 0}};
+        const float* m = world.m;
+        for (int i = 0; i < 4; ++i) {
+            const float x = corners[i].x;
+            const float y = corners[i].y;
+            const Vec3 expected(((m[0] * x + m[4] * y) + m[8] * 0.0f) + m[12],
+                                ((m[1] * x + m[5] * y) + m[9] * 0.0f) + m[13],
+                                ((m[2] * x + m[6] * y) + m[10] * 0.0f) + m[14]);
+            ASSERT_EQ(std::memcmp(&vertices[i].vertices, &expected, sizeof expected), 0)
+                << "corner " << i;
+        }
     }
 }
