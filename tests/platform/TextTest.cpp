@@ -24,6 +24,9 @@ TEST(Text, Utf8BecomesCodePointsOrIsRefused) {
     } valid[] = {
         {"", U""},
         {"Game 9", U"Game 9"},
+        {"ok", U"ok"}, // shorter than what out held
+        {"hit 9 \xc3\xa9", U"hit 9 \u00e9"},
+        {"\x7f~", U"\x7f~"},
         {"\xc3\xa9\xe4\xb8\xad", U"\u00e9\u4e2d"},
         {"\xf0\x9f\x98\x80", U"\U0001F600"},
         {"\xf4\x8f\xbf\xbf", U"\U0010FFFF"},
@@ -45,6 +48,7 @@ TEST(Text, Utf8BecomesCodePointsOrIsRefused) {
         "\xf4\x90\x80\x80", // beyond U+10FFFF
         "\xf8\x88\x80\x80\x80",
         "ok\xff",
+        "damage 12\x80",
     };
     for (const char* text : invalid) {
         std::u32string out = U"old";
