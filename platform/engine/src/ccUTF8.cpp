@@ -92,9 +92,12 @@ bool UTF8ToUTF32(const std::string& utf8, std::u32string& out) {
     for (const unsigned char* p = begin; p < end; ++p)
         high |= *p;
     if (high < 0x80) {
-        out.resize(utf8.size());
-        for (size_t i = 0; i < out.size(); ++i)
-            out[i] = begin[i];
+        // Texts that change often keep their length (HUD numbers): no resize then.
+        if (out.size() != utf8.size())
+            out.resize(utf8.size());
+        char32_t* to = out.data();
+        for (const unsigned char* p = begin; p < end; ++p)
+            *to++ = *p;
         return true;
     }
     // Checked whole first, so that a bad text leaves out as it was and a good one is written
