@@ -1,39 +1,52 @@
 #include "AtlasRecord.h"
 
+#include <algorithm>
+
 AtlasRecord::~AtlasRecord() {
-    for (Tile* tile = _first; tile != nullptr;) {
-        Tile* next = tile->atlasNext;
-        tile->atlas = nullptr;
-        tile->atlasPrev = tile->atlasNext = nullptr;
-        tile = next;
+    for (Tile* tile : _tiles) {
+        if (tile != nullptr)
+            tile->atlas = nullptr;
     }
 }
 
 void AtlasRecord::addTile(Tile* tile) {
+    uint32_t slot;
+    if (_freeSlots.empty()) {
+        slot = static_cast<uint32_t>(_tiles.size());
+        _tiles.push_back(tile);
+    } else {
+        slot = _freeSlots.back();
+        _freeSlots.pop_back();
+        _tiles[slot] = tile;
+    }
     tile->atlas = this;
-    tile->atlasPrev = _last;
-    tile->atlasNext = nullptr;
-    if (_last != nullptr)
-        _last->atlasNext = tile;
-    else
-        _first = tile;
-    _last = tile;
+    tile->atlasSlot = slot;
     ++refCount;
 }
 
 bool AtlasRecord::removeTile(Tile* tile) {
     if (tile->atlas != this)
         return false;
-    if (tile->atlasPrev != nullptr)
-        tile->atlasPrev->atlasNext = tile->atlasNext;
-    else
-        _first = tile->atlasNext;
-    if (tile->atlasNext != nullptr)
-        tile->atlasNext->atlasPrev = tile->atlasPrev;
-    else
-        _last = tile->atlasPrev;
     tile->atlas = nullptr;
-    tile->atlasPrev = tile->atlasNext = nullptr;
     --refCount;
+    if (_freeSlots.size() + 1 == _tiles.size()) {
+        // The last one: the list starts afresh.
+        _tiles.clear();
+        _freeSlots.clear();
+        return true;
+    }
+    _tiles[tile->atlasSlot] = nullptr;
+    _freeSlots.push_back(tile->atlasSlot);
     return true;
+}
+
+void AtlasRecord::tilesById(std::vector<Tile*>& out) const {
+    out.clear();
+    for (Tile* tile : _tiles) {
+        if (tile != nullptr)
+            out.push_back(tile);
+    }
+    std::sort(out.begin(), out.end(), [](const Tile* a, const Tile* b) {
+        return static_cast<int32_t>(a->id) < static_cast<int32_t>(b->id);
+    });
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // What the loader knows of one atlas (a sheet "<name>.plist" and its texture "<name>.png").
 class AtlasRecord {
@@ -25,14 +26,13 @@ public:
     AtlasRecord(const AtlasRecord&) = delete;
     AtlasRecord& operator=(const AtlasRecord&) = delete;
 
-    // Lists a tile that is in no atlas's list, at the end, and counts it.
+    // Lists a tile that is in no atlas's list and counts it.
     void addTile(Tile* tile);
     // Takes a tile out of this record's list and uncounts it; false, changing nothing, for a
     // tile that this record does not list.
     bool removeTile(Tile* tile);
-    // The listed tiles, first listed first (ascending ids, as tiles are loaded in hand-out order).
-    Tile* firstTile() const { return _first; }
-    static Tile* nextTile(const Tile* tile) { return tile->atlasNext; }
+    // The listed tiles in ascending (signed) id order, into out.
+    void tilesById(std::vector<Tile*>& out) const;
 
     int32_t state = kNew;
     std::string name;
@@ -50,6 +50,9 @@ public:
     uint32_t indexKey = 0;
 
 private:
-    Tile* _first = nullptr;
-    Tile* _last = nullptr;
+    // Each listed tile at its atlasSlot, null where one left. Adding and removing touch only
+    // the tile and its slot (not list neighbours, which an unloading view scatters over memory);
+    // the latest freed slot is taken first.
+    std::vector<Tile*> _tiles;
+    std::vector<uint32_t> _freeSlots;
 };

@@ -25,7 +25,8 @@ constexpr int32_t GenTileIdx(int32_t x, int32_t y) {
 
 // One loaded cell of one layer. Held by the manager while active (in a layer map) and by the
 // loader while queued (in its tile queue or an atlas's tile list); back to the pool when neither.
-struct Tile {
+// What every load and unload reads or writes shares the first cache line; the names follow.
+struct alignas(64) Tile {
     uint32_t id = 0;
     int32_t key = 0;
     int32_t x = 0;
@@ -37,21 +38,21 @@ struct Tile {
     uint8_t library = 0;
     // Animation frames; 0 for a still tile.
     uint8_t frames = 0;
-    std::string mapName;
-    // Empty until the loader names the tile's atlas.
-    std::string atlasName;
-    // The tile holds one reference on its sprite from fill to unload.
-    cocos2d::Sprite* sprite = nullptr;
     bool active = false;
     bool queued = false;
-
+    // The tile's place in its atlas record's list.
+    uint32_t atlasSlot = 0;
+    // The tile holds one reference on its sprite from fill to unload.
+    cocos2d::Sprite* sprite = nullptr;
     // The generation of the manager's current map that mapName names; 0 for none. While the
     // manager's generation is the same, the names are equal without comparing them.
     uint64_t mapGeneration = 0;
-    // The atlas record whose list holds the tile, and its neighbours there.
+    // The atlas record whose list holds the tile.
     AtlasRecord* atlas = nullptr;
-    Tile* atlasPrev = nullptr;
-    Tile* atlasNext = nullptr;
+
+    std::string mapName;
+    // Empty until the loader names the tile's atlas.
+    std::string atlasName;
 };
 
 // Serial numbers of handed-out tiles: 1 to 4294967294, then 1 again.

@@ -12,6 +12,11 @@
 class TileKeyMap {
 public:
     Tile* find(int32_t key) const;
+    // Asks the processor for the slot where a key's search starts, ahead of the search.
+    void prefetch(int32_t key) const {
+        if (!_slots.empty())
+            __builtin_prefetch(&_slots[slotOf(key)]);
+    }
     // Adds a tile under its key, which the map does not hold.
     void insert(Tile* tile);
     // Takes the tile of a key out; null when there is none.

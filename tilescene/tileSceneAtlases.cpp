@@ -84,12 +84,7 @@ void tileSceneLoader::onAtlasLoaded(const std::string& name, cocos2d::Texture2D*
     record->state = AtlasRecord::kIdle;
     record->releaseTime = static_cast<uint32_t>(now());
     // Waiting tiles in ascending (signed) id order; stale ones stay listed without a sprite.
-    _fillOrder.clear();
-    for (Tile* tile = record->firstTile(); tile != nullptr; tile = AtlasRecord::nextTile(tile))
-        _fillOrder.push_back(tile);
-    std::stable_sort(_fillOrder.begin(), _fillOrder.end(), [](const Tile* a, const Tile* b) {
-        return static_cast<int32_t>(a->id) < static_cast<int32_t>(b->id);
-    });
+    record->tilesById(_fillOrder);
     for (Tile* tile : _fillOrder) {
         if (_tileIgnored && !_tileIgnored(tile) && fillTile(tile, nullptr))
             record->state = AtlasRecord::kInUse;
@@ -135,7 +130,9 @@ void tileSceneLoader::removeAtlas(AtlasRecord* record) {
 void tileSceneLoader::eraseAtlas(std::map<std::string, std::unique_ptr<AtlasRecord>>::iterator it) {
     AtlasRecord* record = it->second.get();
     // Tiles the manager still holds stay with it, without a sprite from this atlas.
-    while (Tile* tile = record->firstTile()) {
+    std::vector<Tile*> listed;
+    record->tilesById(listed);
+    for (Tile* tile : listed) {
         record->removeTile(tile);
         letGo(tile);
     }

@@ -279,6 +279,10 @@ Tile* tileSceneManager::NewTile(const std::string& mapName, int32_t x, int32_t y
     } else {
         tile = _tilePool.back();
         _tilePool.pop_back();
+        // An unload touches only a tile's first cache line; the names of the next one out of
+        // the pool are fetched while this one loads.
+        if (!_tilePool.empty())
+            __builtin_prefetch(&_tilePool.back()->mapName);
         tile->atlasName.clear();
         tile->sprite = nullptr;
     }
@@ -357,16 +361,37 @@ void tileSceneManager::UnloadOneTileByIdx(int layer, int32_t key) {
     }
 }
 
+void tileSceneManager::takeTile(int layer, int32_t key) {
+    if (Tile* tile = _layers[layer].erase(key))
+        _walk.push_back(tile);
+}
+
+void tileSceneManager::unloadWalk() {
+    constexpr size_t kAhead = 4;
+    for (size_t i = 0; i < _walk.size(); ++i) {
+        // Two steps: a tile further ahead, then the sprite of one that arrived.
+        if (i + 2 * kAhead < _walk.size())
+            __builtin_prefetch(_walk[i + 2 * kAhead]);
+        if (i + kAhead < _walk.size()) {
+            // The part of a sprite that leaving its parent reads and writes.
+            if (const auto* sprite = reinterpret_cast<const char*>(_walk[i + kAhead]->sprite)) {
+                for (int line = 0; line < 4; ++line)
+                    __builtin_prefetch(sprite + line * 64);
+            }
+        }
+        Tile* tile = _walk[i];
+        tile->active = false;
+        _loader->unloadTile(tile);
+    }
+    _walk.clear();
+}
+
 void tileSceneManager::UnloadAllTile(int layer) {
     if (!validLayer(layer))
         return;
     _layers[layer].sortedTiles(_walk);
     _layers[layer].clear();
-    for (Tile* tile : _walk) {
-        tile->active = false;
-        _loader->unloadTile(tile);
-    }
-    _walk.clear();
+    unloadWalk();
 }
 
 // ---- Placement
@@ -456,13 +481,14 @@ void tileSceneManager::TestInfo() const {
     cocos2d::log("tiles cache:%d max:%d, %d", static_cast<int>(_tilePool.size()),
                  static_cast<int>(_tilesMax), poolPaired ? 1 : 0);
     size_t listed = 0;
+    std::vector<Tile*> ordered;
     if (_loader) {
         for (const auto& [name, record] : _loader->GetAtlases()) {
             cocos2d::log("%s state:%d ref:%d", name.c_str(), record->state,
                          static_cast<int>(record->refCount));
-            uint32_t count = 0;
-            for (const Tile* tile = record->firstTile(); tile != nullptr;
-                 tile = AtlasRecord::nextTile(tile), ++count) {
+            record->tilesById(ordered);
+            const auto count = static_cast<uint32_t>(ordered.size());
+            for (const Tile* tile : ordered) {
                 if (FindTile(tile->layer, tile->key) == nullptr)
                     cocos2d::log("error tile[%d, %d] %d %d %d %s", tile->x, tile->y, tile->layer,
                                  tile->library, tile->image, tile->atlasName.c_str());
@@ -473,7 +499,6 @@ void tileSceneManager::TestInfo() const {
                              name.c_str());
             listed += count;
         }
-        std::vector<Tile*> ordered;
         for (int layer = 0; layer < kLayerCount && hasLayers(); ++layer) {
             _layers[layer].sortedTiles(ordered);
             for (const Tile* tile : ordered) {

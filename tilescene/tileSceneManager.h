@@ -167,6 +167,13 @@ private:
     CellRect clampToMap(const CellRect& rect) const;
     // Layers 0 and 1 (tiles) or 2 (objects) over cells, in visiting order.
     void loadCells(const CellRect& cells, bool objects);
+    // Asks for the layer maps' slots of a cell.
+    void prefetchCell(int32_t x, int32_t y, bool objects) const;
+    // Takes the tile of a key out of its layer map onto the unload walk.
+    void takeTile(int layer, int32_t key);
+    // Unloads the tiles of the walk in order and empties it. They are cold by then (the view
+    // left them frames ago): the tiles and sprites a few steps ahead are fetched meanwhile.
+    void unloadWalk();
     void unloadCells(const CellRect& cells, bool objects);
     void streamGroup(const CellRect& previous, const CellRect& current, bool objects);
     // Sets or clears the obstacle marks of one cell of the door range.

@@ -48,6 +48,36 @@ bool cellsOf(const Rect& rect, CellRect& cells) {
 bool isPositiveFinite(float value) {
     return std::isfinite(value) && value > 0;
 }
+
+// Visits the cells row by row, left to right, having called prefetch(x, y) for each a few
+// cells before: what a visit reads from memory is on its way while the ones before it run.
+// Cells are within the map's 16-bit range, so the cursors do not overflow.
+template <class Prefetch, class Visit>
+void walkCells(const CellRect& cells, Prefetch prefetch, Visit visit) {
+    struct Cursor {
+        int32_t x;
+        int32_t y;
+    };
+    const auto step = [&cells](Cursor& c) {
+        if (++c.x > cells.right) {
+            c.x = cells.left;
+            ++c.y;
+        }
+    };
+    if (cells.empty())
+        return;
+    constexpr int kAhead = 4;
+    Cursor ahead{cells.left, cells.top};
+    for (int i = 0; i < kAhead && ahead.y <= cells.bottom; ++i, step(ahead))
+        prefetch(ahead.x, ahead.y);
+    for (Cursor at{cells.left, cells.top}; at.y <= cells.bottom; step(at)) {
+        if (ahead.y <= cells.bottom) {
+            prefetch(ahead.x, ahead.y);
+            step(ahead);
+        }
+        visit(at.x, at.y);
+    }
+}
 } // namespace
 
 Vec2 tileSceneManager::GetCameraZoom() const {
@@ -151,18 +181,29 @@ CellRect tileSceneManager::clampToMap(const CellRect& cells) const {
                     std::min(cells.right, _mapCols - 1), std::min(cells.bottom, _mapRows - 1)};
 }
 
+void tileSceneManager::prefetchCell(int32_t x, int32_t y, bool objects) const {
+    const int32_t key = GenTileIdx(x, y);
+    if (objects) {
+        _layers[2].prefetch(key);
+        return;
+    }
+    if (CellMayShowImage(0, x, y))
+        _layers[0].prefetch(key);
+    _layers[1].prefetch(key);
+}
+
 void tileSceneManager::loadCells(const CellRect& cells, bool objects) {
     const CellRect inMap = clampToMap(cells);
-    for (int32_t y = inMap.top; y <= inMap.bottom; ++y) {
-        for (int32_t x = inMap.left; x <= inMap.right; ++x) {
+    walkCells(
+        inMap, [&](int32_t x, int32_t y) { prefetchCell(x, y, objects); },
+        [&](int32_t x, int32_t y) {
             if (objects) {
                 LoadOneTile(2, x, y);
             } else {
                 LoadOneTile(0, x, y);
                 LoadOneTile(1, x, y);
             }
-        }
-    }
+        });
 }
 
 void tileSceneManager::unloadCells(const CellRect& cells, bool objects) {
@@ -173,22 +214,24 @@ void tileSceneManager::unloadCells(const CellRect& cells, bool objects) {
     if (held.empty())
         return;
     const size_t tiles = objects ? GetTileCount(2) : GetTileCount(0) + GetTileCount(1);
+    _walk.clear();
     if (held.cellCount() <= static_cast<int64_t>(tiles)) {
-        for (int32_t y = held.top; y <= held.bottom; ++y) {
-            for (int32_t x = held.left; x <= held.right; ++x) {
+        walkCells(
+            held, [&](int32_t x, int32_t y) { prefetchCell(x, y, objects); },
+            [&](int32_t x, int32_t y) {
+                const int32_t key = GenTileIdx(x, y);
                 if (objects) {
-                    UnloadOneTile(2, x, y);
+                    takeTile(2, key);
                 } else {
                     if (CellMayShowImage(0, x, y))
-                        UnloadOneTile(0, x, y);
-                    UnloadOneTile(1, x, y);
+                        takeTile(0, key);
+                    takeTile(1, key);
                 }
-            }
-        }
+            });
+        unloadWalk();
         return;
     }
     // Fewer tiles than cells: find them in the layer maps, then unload in visiting order.
-    _walk.clear();
     auto collect = [&](Tile* tile) {
         if (held.contains(tile->x, tile->y))
             _walk.push_back(tile);
@@ -203,8 +246,8 @@ void tileSceneManager::unloadCells(const CellRect& cells, bool objects) {
         return a->layer < b->layer;
     });
     for (Tile* tile : _walk)
-        UnloadOneTileByIdx(tile->layer, tile->key);
-    _walk.clear();
+        _layers[tile->layer].erase(tile->key);
+    unloadWalk();
 }
 
 void tileSceneManager::LoadTilesInRect(const Rect& rect) {

@@ -313,14 +313,14 @@ TEST_F(AtlasTest, CountsMatchTheListedTilesAfterAnySequence) {
             break;
         }
         for (const auto& [name, record] : loader().GetAtlases()) {
-            uint32_t listed = 0;
-            for (const Tile* tile = record->firstTile(); tile != nullptr;
-                 tile = AtlasRecord::nextTile(tile), ++listed) {
+            std::vector<Tile*> listed;
+            record->tilesById(listed);
+            for (const Tile* tile : listed) {
                 ASSERT_EQ(tile->atlas, record.get());
                 ASSERT_TRUE(tile->queued);
                 ASSERT_EQ(tile->atlasName, name);
             }
-            ASSERT_EQ(record->refCount, listed) << name << " at step " << step;
+            ASSERT_EQ(record->refCount, listed.size()) << name << " at step " << step;
         }
     }
     harness.log().clear();
