@@ -114,11 +114,12 @@ public:
             const __m128 xy =
                 _mm_add_ps(_mm_mul_ps(c0, _mm_set1_ps(p.x)), _mm_mul_ps(c1, _mm_set1_ps(p.y)));
             const __m128 r = _mm_add_ps(_mm_add_ps(xy, _mm_mul_ps(c2, _mm_set1_ps(p.z))), c3);
-            float lanes[4];
-            _mm_storeu_ps(lanes, r);
-            out[i].vertices = Vec3(lanes[0], lanes[1], lanes[2]);
-            out[i].colors = in[i].colors;
-            out[i].texCoords = in[i].texCoords;
+            // Read before the position's four lanes overwrite the colour (in may be out).
+            const Color4B colors = in[i].colors;
+            const Tex2F texCoords = in[i].texCoords;
+            _mm_storeu_ps(&out[i].vertices.x, r);
+            out[i].colors = colors;
+            out[i].texCoords = texCoords;
         }
 #else
         // Copied out of the matrix: the stores below are floats too, and would otherwise make
