@@ -96,6 +96,8 @@ protected:
     // The same without telling anyone; false when the sprite has no texture coordinates.
     bool writeTextureCoords(const Rect& rect);
     void writeVertices();
+    // The quad through the model-view transform of the last visit, into another quad.
+    void transformQuad(V3F_C4B_T2F_Quad& out) const;
     void updateColor();
     void quadChanged() {
         _quadDirty = true;

@@ -45,6 +45,15 @@ public:
     int getPixelsWide() const { return _pixelsWide; }
     int getPixelsHigh() const { return _pixelsHigh; }
     const Size& getContentSize() const { return _contentSize; }
+    // A position in texels as a texture coordinate, across and down: x / pixels wide and
+    // y / pixels high, the division's bits, by the exact reciprocal when the size is a power of
+    // two.
+    float toU(float x) const {
+        return _reciprocalWide != 0.0f ? x * _reciprocalWide : x / _pixelsWide;
+    }
+    float toV(float y) const {
+        return _reciprocalHigh != 0.0f ? y * _reciprocalHigh : y / _pixelsHigh;
+    }
     // The GL name; 0 with the null renderer or before init.
     GLuint getName() const { return _name; }
 
@@ -57,6 +66,9 @@ private:
     PixelFormat _pixelFormat = PixelFormat::NONE;
     int _pixelsWide = 0;
     int _pixelsHigh = 0;
+    // 1 / size for a power of two, else 0.
+    float _reciprocalWide = 0.0f;
+    float _reciprocalHigh = 0.0f;
     Size _contentSize;
     bool _hasPremultipliedAlpha = false;
     bool _antialias = true;

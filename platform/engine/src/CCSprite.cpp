@@ -10,8 +10,11 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 namespace cocos2d {
 
@@ -28,23 +31,6 @@ Texture2D* whiteTexture() {
     }();
     return texture;
 }
-
-// x / texels for a positive texel count. A power of two 2^k divides by multiplying with 2^-k,
-// made from its exponent bits: the same bits as the division, without one.
-class TexelScale {
-public:
-    explicit TexelScale(int texels)
-        : _divisor(static_cast<float>(texels)), _exact((texels & (texels - 1)) == 0) {
-        const uint32_t bits = static_cast<uint32_t>(127 - __builtin_ctz(texels)) << 23;
-        std::memcpy(&_reciprocal, &bits, sizeof _reciprocal);
-    }
-    float operator()(float x) const { return _exact ? x * _reciprocal : x / _divisor; }
-
-private:
-    float _divisor;
-    bool _exact;
-    float _reciprocal;
-};
 
 // How far the content size stretches the untrimmed one: exactly one when they are equal.
 float stretch(float content, float untrimmed) {
@@ -303,16 +289,14 @@ void Sprite::setTextureCoords(const Rect& rect) {
 inline bool Sprite::writeTextureCoords(const Rect& rect) {
     if (_texture == nullptr || _texture->getPixelsWide() <= 0 || _texture->getPixelsHigh() <= 0)
         return false;
-    const TexelScale acrossAtlas(_texture->getPixelsWide());
-    const TexelScale downAtlas(_texture->getPixelsHigh());
     // A rotated rectangle covers height x width texels of the atlas.
     const float texelsWide = _rectRotated ? rect.size.height : rect.size.width;
     const float texelsHigh = _rectRotated ? rect.size.width : rect.size.height;
     const float inset = _fixArtifact ? 0.5f : 0.0f;
-    float left = acrossAtlas(rect.origin.x + inset);
-    float right = acrossAtlas(rect.origin.x + texelsWide - inset);
-    float top = downAtlas(rect.origin.y + inset);
-    float bottom = downAtlas(rect.origin.y + texelsHigh - inset);
+    float left = _texture->toU(rect.origin.x + inset);
+    float right = _texture->toU(rect.origin.x + texelsWide - inset);
+    float top = _texture->toV(rect.origin.y + inset);
+    float bottom = _texture->toV(rect.origin.y + texelsHigh - inset);
 
     if (_rectRotated) {
         // Stored turned 90 degrees clockwise: the image's top edge is the region's right edge.
@@ -345,30 +329,69 @@ void Sprite::updateVertices() {
 inline void Sprite::writeVertices() {
     // The rectangle sits inside the untrimmed box by its offset from the box's centre; a content
     // size other than the untrimmed one stretches both.
-    Vec2 offset = _unflippedOffsetPositionFromCenter;
-    if (_flippedX)
-        offset.x = -offset.x;
-    if (_flippedY)
-        offset.y = -offset.y;
-    const float x1 = offset.x + (_untrimmedSize.width - _rect.size.width) / 2;
-    const float y1 = offset.y + (_untrimmedSize.height - _rect.size.height) / 2;
-    const float stretchX = stretch(_contentSize.width, _untrimmedSize.width);
-    const float stretchY = stretch(_contentSize.height, _untrimmedSize.height);
-    const float left = x1 * stretchX;
-    const float bottom = y1 * stretchY;
-    const float right = (x1 + _rect.size.width) * stretchX;
-    const float top = (y1 + _rect.size.height) * stretchY;
+    float left = 0.0f;
+    float bottom = 0.0f;
+    float right = _rect.size.width;
+    float top = _rect.size.height;
+    // Neither trimmed nor stretched (glyphs, whole images) is what the general case gives then.
+    const bool whole = _unflippedOffsetPositionFromCenter == Vec2::ZERO &&
+                       _untrimmedSize == _rect.size && _contentSize == _untrimmedSize &&
+                       std::isfinite(right) && std::isfinite(top);
+    if (!whole) {
+        Vec2 offset = _unflippedOffsetPositionFromCenter;
+        if (_flippedX)
+            offset.x = -offset.x;
+        if (_flippedY)
+            offset.y = -offset.y;
+        const float x1 = offset.x + (_untrimmedSize.width - _rect.size.width) / 2;
+        const float y1 = offset.y + (_untrimmedSize.height - _rect.size.height) / 2;
+        const float stretchX = stretch(_contentSize.width, _untrimmedSize.width);
+        const float stretchY = stretch(_contentSize.height, _untrimmedSize.height);
+        left = x1 * stretchX;
+        bottom = y1 * stretchY;
+        right = (x1 + _rect.size.width) * stretchX;
+        top = (y1 + _rect.size.height) * stretchY;
+    }
     _quad.bl.vertices = Vec3(left, bottom, 0);
     _quad.br.vertices = Vec3(right, bottom, 0);
     _quad.tl.vertices = Vec3(left, top, 0);
     _quad.tr.vertices = Vec3(right, top, 0);
 }
 
+void Sprite::transformQuad(V3F_C4B_T2F_Quad& out) const {
+#if defined(__SSE2__)
+    // The corners of a sprite's quad are a rectangle at z 0 (writeVertices), so the four share
+    // their products: each coordinate is still ((t0 * x + t1 * y) + t2 * z) + t3, the same bits
+    // as transforming the corners one by one, with half the multiplications.
+    const float* t = _modelViewTransform.m;
+    const __m128 c0 = _mm_loadu_ps(t);
+    const __m128 c1 = _mm_loadu_ps(t + 4);
+    const __m128 z = _mm_mul_ps(_mm_loadu_ps(t + 8), _mm_set1_ps(_quad.tl.vertices.z));
+    const __m128 c3 = _mm_loadu_ps(t + 12);
+    const __m128 left = _mm_mul_ps(c0, _mm_set1_ps(_quad.tl.vertices.x));
+    const __m128 right = _mm_mul_ps(c0, _mm_set1_ps(_quad.tr.vertices.x));
+    const __m128 top = _mm_mul_ps(c1, _mm_set1_ps(_quad.tl.vertices.y));
+    const __m128 bottom = _mm_mul_ps(c1, _mm_set1_ps(_quad.bl.vertices.y));
+    const auto corner = [&](const V3F_C4B_T2F& in, V3F_C4B_T2F& to, __m128 x, __m128 y) {
+        // The fourth lane lands on the colour, written next.
+        _mm_storeu_ps(&to.vertices.x, _mm_add_ps(_mm_add_ps(_mm_add_ps(x, y), z), c3));
+        to.colors = in.colors;
+        to.texCoords = in.texCoords;
+    };
+    corner(_quad.tl, out.tl, left, top);
+    corner(_quad.bl, out.bl, left, bottom);
+    corner(_quad.tr, out.tr, right, top);
+    corner(_quad.br, out.br, right, bottom);
+#else
+    Renderer::transformVertices(&_quad.tl, 4, _modelViewTransform, &out.tl);
+#endif
+}
+
 const V3F_C4B_T2F_Quad* Sprite::getWorldQuad() {
     if (drawsNothing())
         return nullptr;
     if (_quadDirty || _modelViewUpdated) {
-        Renderer::transformVertices(&_quad.tl, 4, _modelViewTransform, &_transformedQuad.tl);
+        transformQuad(_transformedQuad);
         _quadDirty = _modelViewUpdated = false;
     }
     return &_transformedQuad;
@@ -376,7 +399,7 @@ const V3F_C4B_T2F_Quad* Sprite::getWorldQuad() {
 
 void Sprite::writeWorldQuad(V3F_C4B_T2F_Quad& out) const {
     if (_quadDirty || _modelViewUpdated)
-        Renderer::transformVertices(&_quad.tl, 4, _modelViewTransform, &out.tl);
+        transformQuad(out);
     else
         out = _transformedQuad;
 }

@@ -4,9 +4,24 @@
 #include "CCImage.h"
 #include "GLDevice.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace cocos2d {
 
 namespace {
+// 2^-k for a size 2^k (made from its exponent bits: multiplying by it gives the division's
+// bits); 0 for any other size.
+float exactReciprocal(int size) {
+    if (size <= 0 || (size & (size - 1)) != 0)
+        return 0.0f;
+    const uint32_t bits = static_cast<uint32_t>(127 - __builtin_ctz(static_cast<unsigned>(size)))
+                          << 23;
+    float reciprocal;
+    std::memcpy(&reciprocal, &bits, sizeof reciprocal);
+    return reciprocal;
+}
+
 struct GLFormat {
     GLenum format;
     GLenum type;
@@ -75,6 +90,8 @@ bool Texture2D::initWithData(const void* data, ssize_t dataLen, PixelFormat pixe
     _pixelFormat = pixelFormat;
     _pixelsWide = pixelsWide;
     _pixelsHigh = pixelsHigh;
+    _reciprocalWide = exactReciprocal(pixelsWide);
+    _reciprocalHigh = exactReciprocal(pixelsHigh);
     _contentSize = contentSize;
     _hasPremultipliedAlpha = false;
     applyFilter();

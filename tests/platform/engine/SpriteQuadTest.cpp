@@ -159,3 +159,53 @@ TEST_F(SpriteQuadTest, AVisitComputesTheBitsOfTheProductsWrittenOut) {
         }
     }
 }
+
+// Where a frame's rectangle sits in the sprite's own space: inside its untrimmed box by its
+// offset from the box's centre (mirrored by a flip), stretched by a content size of its own.
+TEST_F(SpriteQuadTest, AFramesOffsetTrimFlipAndStretchPlaceItsCorners) {
+    struct Case {
+        const char* name;
+        Size rect;
+        Vec2 offset;
+        Size untrimmed;
+        bool flipX;
+        bool flipY;
+        Size content;  // zero: the untrimmed size
+        Rect expected; // left, bottom, width, height
+    };
+    const Case cases[] = {
+        {"whole", {6, 4}, {0, 0}, {6, 4}, false, false, {}, {0, 0, 6, 4}},
+        {"untrimmed but offset", {6, 4}, {2, -1}, {6, 4}, false, false, {}, {2, -1, 6, 4}},
+        {"offset, flipped", {6, 4}, {2, -1}, {6, 4}, true, true, {}, {-2, 1, 6, 4}},
+        {"trimmed", {6, 4}, {1, -1}, {10, 8}, false, false, {}, {3, 1, 6, 4}},
+        {"trimmed, no offset", {6, 4}, {0, 0}, {10, 8}, false, false, {}, {2, 2, 6, 4}},
+        {"whole, stretched", {6, 4}, {0, 0}, {6, 4}, false, false, {12, 2}, {0, 0, 12, 2}},
+        {"trimmed, stretched", {6, 4}, {1, -1}, {10, 8}, false, false, {20, 4}, {6, 0.5f, 12, 2}},
+    };
+    Texture2D* texture = makeTexture(testsupport::solidPixels(16, 16, testsupport::rgba(9, 9, 9)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sprite* framed = Sprite::createWithSpriteFrame(SpriteFrame::createWithTexture(
+            texture, Rect(Vec2(1, 2), c.rect), false, c.offset, c.untrimmed));
+        framed->setFlippedX(c.flipX);
+        framed->setFlippedY(c.flipY);
+        if (c.content.width != 0)
+            framed->setContentSize(c.content);
+        backend->vertices.clear();
+        framed->draw(&renderer, Mat4::IDENTITY, 0);
+        renderer.render();
+        const std::vector<V3F_C4B_T2F>& v = backend->vertices;
+        ASSERT_EQ(v.size(), 4u);
+        // Top-left, bottom-left, top-right, bottom-right.
+        const float left = c.expected.origin.x;
+        const float bottom = c.expected.origin.y;
+        const float right = left + c.expected.size.width;
+        const float top = bottom + c.expected.size.height;
+        const Vec2 corners[4] = {{left, top}, {left, bottom}, {right, top}, {right, bottom}};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(v[i].vertices.x, corners[i].x) << "corner " << i;
+            EXPECT_EQ(v[i].vertices.y, corners[i].y) << "corner " << i;
+            EXPECT_EQ(v[i].vertices.z, 0.0f) << "corner " << i;
+        }
+    }
+}
