@@ -172,6 +172,11 @@ private:
     // Through modelView, or copied when it is null.
     void appendQuads(Texture2D* texture, const BlendFunc& blendFunc, GLProgramState* programState,
                      const V3F_C4B_T2F_Quad* quads, size_t quadCount, const Mat4* modelView);
+    // The vertices a batch spans: its kept quads', or the renderer's from its base on (only the
+    // last batch is still growing).
+    size_t verticesIn(const Batch& batch) const {
+        return batch.kept != nullptr ? batch.indexCount / 6 * 4 : _vertexCount - batch.baseVertex;
+    }
     // Copies the last batch's kept quads into the renderer's buffers, so that more can join it.
     void takeInKeptQuads();
 

@@ -19,8 +19,7 @@ uint32_t Renderer::reserve(Texture2D* texture, const BlendFunc& blendFunc,
                            GLProgramState* programState, size_t vertexCount, size_t indexCount) {
     if (_batchingEnabled && _batchCount > 0) {
         Batch& last = _batches[_batchCount - 1];
-        const size_t used =
-            last.kept != nullptr ? last.indexCount / 6 * 4 : _vertexCount - last.baseVertex;
+        const size_t used = verticesIn(last);
         if (last.texture == texture && last.blendFunc == blendFunc &&
             last.programState == programState && used + vertexCount <= kMaxBatchVertices) {
             // Taken in first: the room below comes after its quads.
@@ -76,8 +75,7 @@ void Renderer::addKeptQuads(Texture2D* texture, const BlendFunc& blendFunc,
         const Batch& open = _batches[_batchCount - 1];
         if (open.texture == texture && open.blendFunc == blendFunc &&
             open.programState == programState) {
-            const size_t used =
-                open.kept != nullptr ? open.indexCount / 6 * 4 : _vertexCount - open.baseVertex;
+            const size_t used = verticesIn(open);
             const size_t joining = std::min(quadCount, (kMaxBatchVertices - used) / 4);
             addTransformedQuads(texture, blendFunc, programState, quads, joining);
             quads += joining;
