@@ -103,6 +103,14 @@ std::vector<int> nameTags() {
     return std::vector<int>(kStrings, kGlyphs);
 }
 
+// The two texts of every name tag.
+std::vector<std::vector<std::string>> nameTagTexts() {
+    std::vector<std::vector<std::string>> texts(kStrings);
+    for (int i = 0; i < kStrings; ++i)
+        texts[i] = twoTexts(i, kGlyphs);
+    return texts;
+}
+
 std::vector<int> nameTagsAndDamage() {
     const int tags = (kStrings * kGlyphs - kDamageNumbers * kDamageGlyphs) / kGlyphs;
     std::vector<int> lengths(tags, kGlyphs);
@@ -175,17 +183,19 @@ void BM_RebuildAllStringsNaive(benchmark::State& state) {
     std::vector<std::vector<Sprite*>> glyphs(kStrings);
     for (int i = 0; i < kStrings; ++i)
         naiveSetString(scene.node(), glyphs[i], text(i, 0, kGlyphs));
+    const std::vector<std::vector<std::string>> texts = nameTagTexts();
     runFrames(state, scene, [&](int frame) {
         for (int i = 0; i < kStrings; ++i)
-            naiveSetString(scene.node(), glyphs[i], text(i, frame % 2, kGlyphs));
+            naiveSetString(scene.node(), glyphs[i], texts[i][frame % 2]);
     });
 }
 
 void BM_RebuildAllStrings(benchmark::State& state) {
     HudScene scene(nameTags());
+    const std::vector<std::vector<std::string>> texts = nameTagTexts();
     runFrames(state, scene, [&](int frame) {
         for (int i = 0; i < kStrings; ++i)
-            scene.string(i)->setString(text(i, frame % 2, kGlyphs));
+            scene.string(i)->setString(texts[i][frame % 2]);
     });
 }
 
