@@ -30,6 +30,14 @@ int luaNoOp(lua_State*) {
     return 0;
 }
 
+// error() with a table or nil gives no text; the log says what was raised instead.
+std::string errorText(lua_State* L, int index) {
+    const char* text = lua_tostring(L, index);
+    if (text != nullptr)
+        return text;
+    return std::string("(error object is a ") + luaL_typename(L, index) + " value)";
+}
+
 bool endsWith(const std::string& text, const std::string& suffix) {
     return text.size() >= suffix.size() &&
            text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -234,7 +242,7 @@ int LuaStack::callFunction(int numArgs, bool* raised) {
 
     if (lua_pcall(_state, numArgs, 1, traceback) != 0) {
         if (traceback == 0)
-            log("[LUA ERROR] %s", lua_tostring(_state, -1));
+            log("[LUA ERROR] %s", errorText(_state, -1).c_str());
         lua_pop(_state, traceback == 0 ? 1 : 2);
         if (raised != nullptr)
             *raised = true;

@@ -106,6 +106,20 @@ TEST(LuaStack, ErrorsWithoutTracebackAreLogged) {
     EXPECT_TRUE(host.log().contains("[LUA ERROR] oops"));
 }
 
+TEST(LuaStack, ErrorsWithoutTextAreLoggedByTheirType) {
+    struct Case {
+        const char* script;
+        const char* logged;
+    };
+    for (const Case& c : {Case{"error({code = 7})", "[LUA ERROR] (error object is a table value)"},
+                          Case{"error()", "[LUA ERROR] (error object is a nil value)"},
+                          Case{"error(42, 0)", "[LUA ERROR] 42"}}) {
+        HostHarness host;
+        EXPECT_EQ(LuaEngine::getInstance()->executeString(c.script), 0);
+        EXPECT_TRUE(host.log().contains(c.logged)) << c.script;
+    }
+}
+
 TEST(LuaStack, ObjectsReachLuaUnderTheirMostDerivedType) {
     HostHarness host;
     lua_State* L = host.luaState();
