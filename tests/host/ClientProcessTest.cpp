@@ -74,6 +74,20 @@ TEST(ClientProcess, AMainScriptThatCannotRunEndsAHeadlessClientWithOne) {
     }
 }
 
+// A display that is named but does not open (a stale DISPLAY, say) gives no window: the log says
+// so, and the client runs headless, so a main script that fails ends it.
+TEST(ClientProcess, ADisplayThatDoesNotOpenIsLoggedAndTheClientRunsHeadless) {
+    testsupport::TempDir folder;
+    folder.write("mod_launcher/scripts/main.lua", "error('main failed')\n");
+    testsupport::ClientProcess client(CLIENT_BINARY, folder.path(),
+                                      {"DISPLAY=:9999", "WAYLAND_DISPLAY=no-such-display"});
+    ASSERT_TRUE(client.waitForExit(60s));
+    EXPECT_THAT(client.errors(),
+                HasSubstr("No window (DISPLAY=:9999, WAYLAND_DISPLAY=no-such-display does not "
+                          "open): drawing offscreen"));
+    EXPECT_EQ(client.status(), 1);
+}
+
 // Standard output is a pipe here: each line arrives while the client still runs, not when it
 // ends.
 TEST(ClientProcess, StandardOutputArrivesLineByLine) {

@@ -35,7 +35,8 @@ int remainingMilliseconds(clock::time_point deadline) {
 }
 } // namespace
 
-ClientProcess::ClientProcess(const std::string& binary, const std::string& folder) {
+ClientProcess::ClientProcess(const std::string& binary, const std::string& folder,
+                             const std::vector<std::string>& extraEnvironment) {
     int output[2];
     int errors[2];
     if (pipe2(output, O_CLOEXEC) != 0)
@@ -46,7 +47,8 @@ ClientProcess::ClientProcess(const std::string& binary, const std::string& folde
         return;
     }
     // Everything the child needs is made before the fork: after it only async-signal-safe calls.
-    const std::vector<std::string> environment = headlessEnvironment();
+    std::vector<std::string> environment = headlessEnvironment();
+    environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
     std::vector<char*> envp;
     for (const std::string& entry : environment)
         envp.push_back(const_cast<char*>(entry.c_str()));

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace testsupport {
 
@@ -16,7 +17,10 @@ struct ClientRun {
 // killed.
 class ClientProcess {
 public:
-    ClientProcess(const std::string& binary, const std::string& folder);
+    // extraEnvironment: NAME=VALUE entries added to the display-less environment (a display to
+    // name, say).
+    ClientProcess(const std::string& binary, const std::string& folder,
+                  const std::vector<std::string>& extraEnvironment = {});
     ~ClientProcess();
     ClientProcess(const ClientProcess&) = delete;
     ClientProcess& operator=(const ClientProcess&) = delete;

@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace cocos2d {
 
@@ -19,6 +21,16 @@ bool displayAvailable() {
     return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
 }
 
+// "DISPLAY=:0", say, or both variables when both are set.
+std::string namedDisplay() {
+    std::string named;
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        if (const char* value = std::getenv(variable))
+            named += (named.empty() ? "" : ", ") + std::string(variable) + "=" + value;
+    }
+    return named;
+}
+
 // Starts SDL video on the display's driver, or on "offscreen" without a display or when the
 // display's driver fails.
 bool initVideo() {
@@ -27,8 +39,16 @@ bool initVideo() {
     // SDL would turn SIGINT and SIGTERM into quit events, which a window-less view never reads:
     // the application loop handles them itself, and elsewhere they keep their default action.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (displayAvailable() && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
-        return true;
+    if (displayAvailable()) {
+        const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        if (started && std::strcmp(SDL_GetCurrentVideoDriver(), "offscreen") != 0)
+            return true;
+        // A display that does not open (a stale DISPLAY, say) would leave the user waiting for
+        // a window that never comes. SDL may have fallen back on "offscreen" itself.
+        log("No window (%s does not open): drawing offscreen", namedDisplay().c_str());
+        if (started)
+            return true;
+    }
     // By name and above the environment: left to itself SDL may pick a driver that hangs.
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
     const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
