@@ -65,7 +65,8 @@ function stage.start(example)
     local function build()
         map = mapData2DTile:Create()
         if not map:LoadData(MAP_FILE) then
-            state.failed = "the downloaded map does not load"
+            state.failed = string.format("the downloaded map %s does not load",
+                cc.FileUtils:getInstance():fullPathForFilename(MAP_FILE))
             return
         end
         rows, cols = map:getMapDataRows(), map:getMapDataCols()
