@@ -233,8 +233,13 @@ int LuaStack::callFunction(int numArgs, bool* raised) {
     }
 
     if (lua_pcall(_state, numArgs, 1, traceback) != 0) {
-        if (traceback == 0)
-            log("[LUA ERROR] %s", lua_tostring(_state, -1));
+        if (traceback == 0) {
+            const char* message = lua_tostring(_state, -1);
+            if (message != nullptr)
+                log("[LUA ERROR] %s", message);
+            else
+                log("[LUA ERROR] (error object is a %s value)", luaL_typename(_state, -1));
+        }
         lua_pop(_state, traceback == 0 ? 1 : 2);
         if (raised != nullptr)
             *raised = true;
