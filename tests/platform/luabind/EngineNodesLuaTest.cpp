@@ -153,6 +153,39 @@ TEST_F(EngineNodesLua, WrongCountsAndArgumentsRaiseTheBindingsNames) {
     EXPECT_NE(policy.error.find("lua_cocos2dx_GLView_setDesignResolutionSize"), std::string::npos);
 }
 
+// A size that is no positive finite float is refused for the frame and passed over for the
+// design; the view keeps drawing at the sizes it had.
+TEST_F(EngineNodesLua, NonFiniteViewSizesChangeNothing) {
+    run(R"(
+        local view = cc.Director:getInstance():getOpenGLView()
+        view:setFrameSize(64, 48)
+        view:setDesignResolutionSize(32, 24, 0)
+        local sprite = cc.Sprite:create("red.png")
+        sprite:setAnchorPoint({x = 0, y = 0})
+        sprite:setPosition(10, 5)
+        sprite:setScale(2, 3)
+        cc.Director:getInstance():getRunningScene():addChild(sprite)
+    )");
+    for (const char* size : {"0/0", "1/0", "-1/0", "1e300"}) {
+        const std::string sizes = std::string("(") + size + ", " + size;
+        const auto frame =
+            _host.runLua("cc.Director:getInstance():getOpenGLView():setFrameSize" + sizes + ")");
+        EXPECT_NE(
+            frame.error.find("invalid arguments in function 'lua_cocos2dx_GLView_setFrameSize'"),
+            std::string::npos)
+            << size;
+        run("cc.Director:getInstance():getOpenGLView():setDesignResolutionSize" + sizes + ", 0)");
+        EXPECT_EQ(run("local view = cc.Director:getInstance():getOpenGLView() "
+                      "return view:getFrameSize().width, view:getDesignResolutionSize().height"),
+                  values({"64", "24"}))
+            << size;
+        _host.stepFrame();
+        EXPECT_EQ(testsupport::boundsOfNot(testsupport::readFrame(), rgba(0, 0, 0)),
+                  (testsupport::PixelRect{20, 10, 16, 12}))
+            << size;
+    }
+}
+
 // Nodes that the engine destroyed leave handles that reach nothing: an autoreleased sprite that
 // nothing kept, a frame later, and a child removed with cleanup. Their methods raise the error
 // of a missing object, as nil does.
