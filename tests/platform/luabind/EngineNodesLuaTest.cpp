@@ -33,24 +33,26 @@ protected:
     HostHarness _host;
 };
 
+// A red sprite in a design of 32 x 24 in a 64 x 48 frame: every design unit is two pixels.
+const char* const kRedSpriteInAScaledView = R"(
+    local director = cc.Director:getInstance()
+    local view = director:getOpenGLView()
+    view:setFrameSize(64, 48)
+    view:setDesignResolutionSize(32, 24, 0)
+    local sprite = cc.Sprite:create("red.png")
+    sprite:setAnchorPoint({x = 0, y = 0})
+    sprite:setPosition(10, 5)
+    sprite:setScale(2, 3)
+    director:getRunningScene():addChild(sprite)
+)";
+const testsupport::PixelRect kRedSpriteBounds{20, 10, 16, 12};
+
 } // namespace
 
 TEST_F(EngineNodesLua, ASceneBuiltInLuaIsDrawn) {
-    run(R"(
-        local director = cc.Director:getInstance()
-        local view = director:getOpenGLView()
-        view:setFrameSize(64, 48)
-        view:setDesignResolutionSize(32, 24, 0)
-        local sprite = cc.Sprite:create("red.png")
-        sprite:setAnchorPoint({x = 0, y = 0})
-        sprite:setPosition(10, 5)
-        sprite:setScale(2, 3)
-        director:getRunningScene():addChild(sprite)
-    )");
+    run(kRedSpriteInAScaledView);
     _host.stepFrame();
-    // Design 32 x 24 in a 64 x 48 frame: every design unit is two pixels.
-    EXPECT_EQ(testsupport::boundsOfNot(testsupport::readFrame(), rgba(0, 0, 0)),
-              (testsupport::PixelRect{20, 10, 16, 12}));
+    EXPECT_EQ(testsupport::boundsOfNot(testsupport::readFrame(), rgba(0, 0, 0)), kRedSpriteBounds);
     EXPECT_EQ(run("return cc.Director:getInstance():getWinSize().width"), values({"32"}));
 }
 
@@ -156,16 +158,7 @@ TEST_F(EngineNodesLua, WrongCountsAndArgumentsRaiseTheBindingsNames) {
 // A size that is no positive finite float is refused for the frame and passed over for the
 // design; the view keeps drawing at the sizes it had.
 TEST_F(EngineNodesLua, NonFiniteViewSizesChangeNothing) {
-    run(R"(
-        local view = cc.Director:getInstance():getOpenGLView()
-        view:setFrameSize(64, 48)
-        view:setDesignResolutionSize(32, 24, 0)
-        local sprite = cc.Sprite:create("red.png")
-        sprite:setAnchorPoint({x = 0, y = 0})
-        sprite:setPosition(10, 5)
-        sprite:setScale(2, 3)
-        cc.Director:getInstance():getRunningScene():addChild(sprite)
-    )");
+    run(kRedSpriteInAScaledView);
     for (const char* size : {"0/0", "1/0", "-1/0", "1e300"}) {
         const std::string sizes = std::string("(") + size + ", " + size;
         const auto frame =
@@ -181,7 +174,7 @@ TEST_F(EngineNodesLua, NonFiniteViewSizesChangeNothing) {
             << size;
         _host.stepFrame();
         EXPECT_EQ(testsupport::boundsOfNot(testsupport::readFrame(), rgba(0, 0, 0)),
-                  (testsupport::PixelRect{20, 10, 16, 12}))
+                  kRedSpriteBounds)
             << size;
     }
 }
