@@ -10,6 +10,7 @@
 #include "mapData2DTile.h"
 #include "pathFindAStar.h"
 #include "sceneManager.h"
+#include "tileSceneManager.h"
 
 #include <cmath>
 #include <cstdint>
@@ -417,6 +418,9 @@ int lua_mmorpg_scene_module_mapData2DTile_Destroy(lua_State* L) {
             return call.wrongStaticCount(1);
         mapData2D* map = nullptr;
         if (!luaval_to_live_object<mapData2D>(L, 2, kMapData2DTile.luaName(), &map))
+            return call.invalidArguments();
+        // The tile scene's map is the scene's to destroy: it goes on drawing and finding from it.
+        if (map != nullptr && map == tileSceneManager::Inst()->GetMapData2DPtr())
             return call.invalidArguments();
         // A map that an asynchronous search still reads goes once the search is done; the
         // scripts' handles reach nothing from now on.

@@ -48,11 +48,16 @@ int32_t LuaBridgeCtl::GetModulesSwitch(int index) const {
     return index >= 0 && index < kSwitchCount ? switches[index] : 0;
 }
 
-void LuaBridgeCtl::CreateNewState() {
+bool LuaBridgeCtl::CreateNewState() {
+    if (nestedRestarts >= kMaxNestedRestarts)
+        return false;
+    ++nestedRestarts;
     cocos2d::ScriptHandlerMgr::destroyInstance();
     cocos2d::LuaEngine::getInstance()->resetLuaStack();
     if (scriptHostStart != nullptr)
         scriptHostStart();
+    --nestedRestarts;
+    return true;
 }
 
 namespace {
@@ -69,7 +74,9 @@ int lua_LuaBridgeCtl_CreateNewState(lua_State* L) {
     return bind(L, kBridgeCtl, __func__, [](Call& call) {
         if (call.count() != 0)
             return call.wrongCount(0);
-        call.object<LuaBridgeCtl>()->CreateNewState();
+        if (!call.object<LuaBridgeCtl>()->CreateNewState())
+            return call.error("LuaBridgeCtl:CreateNewState: restarts nested too deeply (a main "
+                              "script that a restart ran restarts again)");
         return call.returnSelf();
     });
 }

@@ -24,14 +24,20 @@ public:
 
     // The script-host start-up that a restart runs again; the start-up hands it down.
     void SetScriptHostStart(void (*start)()) { scriptHostStart = start; }
-    // Restarts the whole Lua state; the caller's state closes at the end of the frame.
-    void CreateNewState();
+    // Restarts run from main scripts that restarts ran, nested this deep, refuse to restart
+    // again: each level holds a whole Lua state and its start-up on the native stack, and a main
+    // script that always restarts would otherwise overflow that stack.
+    static constexpr int kMaxNestedRestarts = 100;
+    // Restarts the whole Lua state; the caller's state closes at the end of the frame. False,
+    // with nothing done, past kMaxNestedRestarts nested restarts.
+    bool CreateNewState();
 
 private:
     LuaBridgeCtl();
     void setFirstValues();
 
     void (*scriptHostStart)() = nullptr;
+    int nestedRestarts = 0;
     bool inited3rdparty = false;
     int32_t switches[kSwitchCount] = {};
 };

@@ -101,3 +101,28 @@ TEST(ClientProcess, StandardOutputArrivesLineByLine) {
     EXPECT_TRUE(client.waitForLine("second line", 60s));
     EXPECT_EQ(client.output(), "first line\nsecond line\n");
 }
+
+// A reader that goes away (the client piped into a program that ended) does not end the client:
+// its writes fail and the scripts go on to end it themselves.
+TEST(ClientProcess, StandardOutputWithoutAReaderDoesNotEndTheClient) {
+    testsupport::TempDir folder;
+    folder.write("mod_launcher/scripts/main.lua", R"(
+        io.write("ready\n")
+        local director = cc.Director:getInstance()
+        director:getScheduler():scheduleScriptFunc(function()
+            local gone = io.open("reader_gone")
+            if not gone then return end
+            gone:close()
+            for i = 1, 1000 do io.write("line ", i, "\n") end
+            io.stderr:write("went on writing\n")
+            director:endToLua()
+        end, 0, false)
+    )");
+    testsupport::ClientProcess client(CLIENT_BINARY, folder.path());
+    ASSERT_TRUE(client.waitForLine("ready", 60s));
+    client.closeOutput();
+    folder.write("reader_gone", "");
+    ASSERT_TRUE(client.waitForExit(60s));
+    EXPECT_EQ(client.status(), 0);
+    EXPECT_THAT(client.errors(), HasSubstr("went on writing"));
+}

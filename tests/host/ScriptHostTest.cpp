@@ -273,6 +273,28 @@ TEST(ScriptHost, HandlersOfTheOldStateRunNothingAfterARestart) {
     EXPECT_EQ(host.runLua("return #notices").values, values({"0"}));
 }
 
+// A main script that always restarts nests restarts inside each other; past the limit the
+// restart is refused with an error in that main script, instead of overflowing the native stack.
+TEST(ScriptHost, RestartsNestedInsideMainScriptsStopAtTheLimit) {
+    HostHarness host;
+    host.writeLauncherFile("scripts/main.lua", R"(
+        local ctl = LuaBridgeCtl:Inst()
+        ctl:SetModulesSwitch(9, ctl:GetModulesSwitch(9) + 1)
+        ctl:CreateNewState()
+        ctl:SetModulesSwitch(10, ctl:GetModulesSwitch(10) + 1)
+    )");
+    host.launch();
+    EXPECT_TRUE(host.log().contains("restarts nested too deeply"));
+    EXPECT_EQ(LuaBridgeCtl::Inst()->GetModulesSwitch(9), LuaBridgeCtl::kMaxNestedRestarts + 1);
+    EXPECT_EQ(LuaBridgeCtl::Inst()->GetModulesSwitch(10), LuaBridgeCtl::kMaxNestedRestarts)
+        << "every main script but the refused one went on after its restart";
+    host.stepFrame();
+    // The refusal leaves later restarts free.
+    host.writeLauncherFile("scripts/main.lua", "restarted = true");
+    ASSERT_TRUE(host.runLua("LuaBridgeCtl:Inst():CreateNewState()").ok);
+    EXPECT_EQ(host.runLua("return restarted").values, values({"true"}));
+}
+
 // What a client keeps in the native singletons, as its scripts read it.
 const char* const kSingletonValues = R"(
     local ctl = LuaBridgeCtl:Inst()

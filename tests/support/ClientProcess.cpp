@@ -128,6 +128,12 @@ void ClientProcess::sendSignal(int number) {
         kill(_pid, number);
 }
 
+void ClientProcess::closeOutput() {
+    if (_outputPipe >= 0)
+        close(_outputPipe);
+    _outputPipe = -1;
+}
+
 bool ClientProcess::waitForExit(std::chrono::milliseconds limit) {
     if (_pid <= 0)
         return false;

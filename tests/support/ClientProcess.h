@@ -29,6 +29,8 @@ public:
     // when the client ends or the limit passes first.
     bool waitForLine(const std::string& line, std::chrono::milliseconds limit);
     void sendSignal(int number);
+    // Stops reading standard output: the client's later writes to it find no reader.
+    void closeOutput();
     // Reads until the client has ended; false when the limit passes first.
     bool waitForExit(std::chrono::milliseconds limit);
 

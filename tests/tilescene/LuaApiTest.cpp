@@ -192,6 +192,27 @@ TEST_F(TileLuaApiTest, HandlesOnMapDataTheSceneDestroyedReachNothing) {
     }
 }
 
+// The scene's map, also one the scripts handed over, is refused by Destroy and stays usable.
+TEST_F(TileLuaApiTest, DestroyRefusesTheScenesMapData) {
+    const char* const ways[] = {
+        "scene:LoadMap('town', 'maps/town.map', '')",
+        ("scene:LoadMap('town', '', '') handed = mapData2DTile:Create() "
+         "handed:LoadData('maps/town.map') scene:LoadMapDataCompleted('town', handed)"),
+    };
+    for (const char* way : ways) {
+        run("scene:Cleanup()");
+        run(way);
+        EXPECT_NE(error("mapData2DTile:Destroy(scene:GetMapData2DPtr())")
+                      .find("invalid arguments in function "
+                            "'lua_mmorpg_scene_module_mapData2DTile_Destroy'"),
+                  std::string::npos)
+            << way;
+        EXPECT_EQ(run("return scene:GetMapData2DPtr():getMapDataRows()"), Values{"80"}) << way;
+        run("scene:SetAtlasSplit(2, 1, 100):followPlayer({x = 200, y = -150}):Tick(0.016)");
+        EXPECT_NE(tileSceneManager::Inst()->FindTile(2, GenTileIdx(4, 4)), nullptr) << way;
+    }
+}
+
 // Data that the scripts made and hand to the scene for a map that is no longer current is
 // destroyed at once.
 TEST_F(TileLuaApiTest, HandlesOnExpiredDataHandedToTheSceneReachNothing) {

@@ -35,7 +35,9 @@ void GLView::setFrameSize(float width, float height) {
 }
 
 void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy policy) {
-    if (width <= 0.0f || height <= 0.0f || policy == ResolutionPolicy::UNKNOWN)
+    // A size that is no positive finite number would leave no scale and no viewport.
+    if (!(width > 0.0f && std::isfinite(width)) || !(height > 0.0f && std::isfinite(height)) ||
+        policy == ResolutionPolicy::UNKNOWN)
         return;
     _requestedDesignSize = Size(width, height);
     _resolutionPolicy = policy;

@@ -113,10 +113,11 @@ int indexEvent(lua_State* L) {
 
 // The __gc event of a class: the userdata of an object that the engine destroyed (its handle cut
 // off) has nothing left to collect, and most collected userdata are such; tolua++'s event
-// (upvalue 1) sees the others.
+// (upvalue 1) sees the others. A script that calls the event itself (Class.__gc()) may give no
+// userdata at all, which tolua++'s event would read through.
 int gcEvent(lua_State* L) {
     const auto* handle = static_cast<void* const*>(lua_touserdata(L, 1));
-    if (handle != nullptr && *handle == nullptr)
+    if (handle == nullptr || *handle == nullptr)
         return 0;
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);

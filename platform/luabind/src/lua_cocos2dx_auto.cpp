@@ -9,6 +9,8 @@
 #include "lua_cocos2dx_spriteframes.h"
 #include "lua_cocos2dx_textures.h"
 
+#include <cmath>
+
 using namespace cocos2d;
 using namespace luabinding;
 using engine_binding::engineClass;
@@ -213,8 +215,10 @@ int lua_cocos2dx_GLView_setFrameSize(lua_State* L) {
             return call.wrongCount(2);
         float width = 0.0f;
         float height = 0.0f;
-        if (!luaval_to_number(L, 2, &width) || !luaval_to_number(L, 3, &height) || width <= 0.0f ||
-            height <= 0.0f)
+        // Sizes that are no positive finite float (NaN, infinities, past the float range) have
+        // no frame: the view could size neither its framebuffer nor its viewport by them.
+        if (!luaval_to_number(L, 2, &width) || !luaval_to_number(L, 3, &height) ||
+            !(width > 0.0f && std::isfinite(width)) || !(height > 0.0f && std::isfinite(height)))
             return call.invalidArguments();
         call.object<GLView>()->setFrameSize(width, height);
         return call.returnSelf();

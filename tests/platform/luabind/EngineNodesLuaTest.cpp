@@ -33,24 +33,26 @@ protected:
     HostHarness _host;
 };
 
+// A red sprite in a design of 32 x 24 in a 64 x 48 frame: every design unit is two pixels.
+const char* const kRedSpriteInAScaledView = R"(
+    local director = cc.Director:getInstance()
+    local view = director:getOpenGLView()
+    view:setFrameSize(64, 48)
+    view:setDesignResolutionSize(32, 24, 0)
+    local sprite = cc.Sprite:create("red.png")
+    sprite:setAnchorPoint({x = 0, y = 0})
+    sprite:setPosition(10, 5)
+    sprite:setScale(2, 3)
+    director:getRunningScene():addChild(sprite)
+)";
+const testsupport::PixelRect kRedSpriteBounds{20, 10, 16, 12};
+
 } // namespace
 
 TEST_F(EngineNodesLua, ASceneBuiltInLuaIsDrawn) {
-    run(R"(
-        local director = cc.Director:getInstance()
-        local view = director:getOpenGLView()
-        view:setFrameSize(64, 48)
-        view:setDesignResolutionSize(32, 24, 0)
-        local sprite = cc.Sprite:create("red.png")
-        sprite:setAnchorPoint({x = 0, y = 0})
-        sprite:setPosition(10, 5)
-        sprite:setScale(2, 3)
-        director:getRunningScene():addChild(sprite)
-    )");
+    run(kRedSpriteInAScaledView);
     _host.stepFrame();
-    // Design 32 x 24 in a 64 x 48 frame: every design unit is two pixels.
-    EXPECT_EQ(testsupport::boundsOfNot(testsupport::readFrame(), rgba(0, 0, 0)),
-              (testsupport::PixelRect{20, 10, 16, 12}));
+    EXPECT_EQ(testsupport::boundsOfNot(testsupport::readFrame(), rgba(0, 0, 0)), kRedSpriteBounds);
     EXPECT_EQ(run("return cc.Director:getInstance():getWinSize().width"), values({"32"}));
 }
 
@@ -151,6 +153,30 @@ TEST_F(EngineNodesLua, WrongCountsAndArgumentsRaiseTheBindingsNames) {
     const auto policy = _host.runLua(
         "cc.Director:getInstance():getOpenGLView():setDesignResolutionSize(10, 10, 9)");
     EXPECT_NE(policy.error.find("lua_cocos2dx_GLView_setDesignResolutionSize"), std::string::npos);
+}
+
+// A size that is no positive finite float is refused for the frame and passed over for the
+// design; the view keeps drawing at the sizes it had.
+TEST_F(EngineNodesLua, NonFiniteViewSizesChangeNothing) {
+    run(kRedSpriteInAScaledView);
+    for (const char* size : {"0/0", "1/0", "-1/0", "1e300"}) {
+        const std::string sizes = std::string("(") + size + ", " + size;
+        const auto frame =
+            _host.runLua("cc.Director:getInstance():getOpenGLView():setFrameSize" + sizes + ")");
+        EXPECT_NE(
+            frame.error.find("invalid arguments in function 'lua_cocos2dx_GLView_setFrameSize'"),
+            std::string::npos)
+            << size;
+        run("cc.Director:getInstance():getOpenGLView():setDesignResolutionSize" + sizes + ", 0)");
+        EXPECT_EQ(run("local view = cc.Director:getInstance():getOpenGLView() "
+                      "return view:getFrameSize().width, view:getDesignResolutionSize().height"),
+                  values({"64", "24"}))
+            << size;
+        _host.stepFrame();
+        EXPECT_EQ(testsupport::boundsOfNot(testsupport::readFrame(), rgba(0, 0, 0)),
+                  kRedSpriteBounds)
+            << size;
+    }
 }
 
 // Nodes that the engine destroyed leave handles that reach nothing: an autoreleased sprite that

@@ -187,6 +187,14 @@ TEST_F(LuaBinding, CollectionDestroysWhatLuaOwnsAndPassesOverWhatIsGone) {
     EXPECT_EQ(g_countersDestroyed, 3);
 }
 
+// A script may call the event itself, with anything or nothing: what is no userdata is passed
+// over.
+TEST_F(LuaBinding, TheCollectorEventCalledWithoutUserdataDoesNothing) {
+    const auto result = runLuaIn(
+        L, "Counter.__gc() Counter.__gc({}) Counter.__gc(5) Counter.__gc('x') return true");
+    ASSERT_TRUE(result.ok) << result.error;
+}
+
 // A body that finds no object at index 1 ends there: the error names the binding, and the body's
 // locals are gone before it is raised.
 TEST_F(LuaBinding, AMethodWithoutAnObjectRaisesTheMissingObjectError) {

@@ -101,22 +101,24 @@ TEST(LuaStack, ErrorsGoToTheTracebackHandlerWhenTheScriptsDefineIt) {
 }
 
 TEST(LuaStack, ErrorsWithoutTracebackAreLogged) {
-    HostHarness host;
-    EXPECT_EQ(LuaEngine::getInstance()->executeString("error('oops', 0)"), 0);
-    EXPECT_TRUE(host.log().contains("[LUA ERROR] oops"));
-}
-
-TEST(LuaStack, ErrorsWithoutTextAreLoggedByTheirType) {
     struct Case {
-        const char* script;
+        const char* chunk;
         const char* logged;
     };
-    for (const Case& c : {Case{"error({code = 7})", "[LUA ERROR] (error object is a table value)"},
-                          Case{"error()", "[LUA ERROR] (error object is a nil value)"},
-                          Case{"error(42, 0)", "[LUA ERROR] 42"}}) {
-        HostHarness host;
-        EXPECT_EQ(LuaEngine::getInstance()->executeString(c.script), 0);
-        EXPECT_TRUE(host.log().contains(c.logged)) << c.script;
+    // An error value that is no text is named by its type; its __tostring is not run.
+    const Case cases[] = {
+        {"error('oops', 0)", "[LUA ERROR] oops"},
+        {"error(42, 0)", "[LUA ERROR] 42"},
+        {"error({})", "[LUA ERROR] (error object is a table value)"},
+        {"error(nil)", "[LUA ERROR] (error object is a nil value)"},
+        {"error(setmetatable({}, {__tostring = function() error('x') end}))",
+         "[LUA ERROR] (error object is a table value)"},
+    };
+    HostHarness host;
+    for (const Case& c : cases) {
+        host.log().clear();
+        EXPECT_EQ(LuaEngine::getInstance()->executeString(c.chunk), 0) << c.chunk;
+        EXPECT_EQ(host.log().lines(), std::vector<std::string>{c.logged}) << c.chunk;
     }
 }
 
