@@ -40,6 +40,18 @@ Pixels quarters() {
     return pixels;
 }
 
+// Colours that change from pixel to pixel, so that most of a JPEG of it is scan data.
+Pixels busy() {
+    Pixels pixels = testsupport::solidPixels(64, 64, 0);
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x)
+            pixels.set(x, y,
+                       rgba(static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 4),
+                            static_cast<uint8_t>(x * y)));
+    }
+    return pixels;
+}
+
 class ImageTest : public ::testing::Test {
 protected:
     // Writes the bytes under the game folder and reads them back through the file layer.
@@ -186,6 +198,9 @@ TEST_F(ImageTest, FilesThatDoNotDecodeAreLoggedWithTheDecodersReason) {
     std::string damagedCrc = png;
     damagedCrc[png.find("IDAT") + 6] ^= 0x55;
     const std::string jpeg = testsupport::encodeJpeg(quarters());
+    // Cut off mid-body, as by a download whose server announced no length.
+    const std::string busyJpeg = testsupport::encodeJpeg(busy());
+    const std::string progressive = testsupport::encodeJpegAs(busy(), JpegLayout::Progressive);
     struct Case {
         const char* name;
         std::string bytes;
@@ -197,6 +212,9 @@ TEST_F(ImageTest, FilesThatDoNotDecodeAreLoggedWithTheDecodersReason) {
         {"cut.png", png.substr(0, png.size() / 2), "the data ends early"},
         {"crc.png", damagedCrc, ""},
         {"header.jpg", jpeg.substr(0, 30), ""},
+        {"cut.jpg", busyJpeg.substr(0, busyJpeg.size() * 3 / 4), "the data ends early"},
+        {"cut-progressive.jpg", progressive.substr(0, progressive.size() * 3 / 4),
+         "the data ends early"},
         {"bare.jpg", "\xFF\xD8\xFF", ""},
     };
     for (const Case& c : cases) {
