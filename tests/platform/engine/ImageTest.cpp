@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "HostHarness.h"
 #include "Images.h"
 #include "cocos2d.h"
@@ -5,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 using namespace cocos2d;
 using testsupport::JpegLayout;
@@ -243,4 +245,27 @@ TEST_F(ImageTest, ASpriteOfAnImageThatDoesNotDecodeIsNilWithALogLine) {
     EXPECT_EQ(host.runLuaValues("return cc.Sprite:create('bad.png')"),
               std::vector<std::string>{"nil"});
     EXPECT_TRUE(host.log().contains("bad.png does not decode: "));
+}
+
+TEST_F(ImageTest, ASaveThatDoesNotFitOnTheDiskFailsAndKeepsTheEarlierFile) {
+    const Pixels pixels = busy();
+    Image image;
+    ASSERT_TRUE(image.initWithRawData(pixels.rgba.data(), static_cast<ssize_t>(pixels.rgba.size()),
+                                      pixels.width, pixels.height));
+    for (const char* name : {"shot.png", "shot.jpg"}) {
+        SCOPED_TRACE(name);
+        const std::string path = host.root().write(std::string("shots/") + name, "earlier");
+        {
+            testsupport::FileSizeLimit limit(1024);
+            EXPECT_FALSE(image.saveToFile(path));
+        }
+        EXPECT_EQ(host.root().tree("shots").size(), 1u) << "nothing half-written stays";
+        EXPECT_EQ(host.root().read(std::string("shots/") + name), "earlier");
+
+        EXPECT_TRUE(image.saveToFile(path));
+        EXPECT_EQ(testsupport::decodeImage(host.root().read(std::string("shots/") + name)).width,
+                  pixels.width);
+        EXPECT_EQ(host.root().tree("shots").size(), 1u);
+        std::filesystem::remove(path);
+    }
 }
