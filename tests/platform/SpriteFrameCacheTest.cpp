@@ -233,13 +233,18 @@ TEST_F(SheetCache, AsyncFailuresAnswerWithNullTextureOrFalse) {
         const char* texture;
         bool textureExpected;
         bool okExpected;
+        // What the log says of the file that failed.
+        const char* logged;
     } cases[] = {
-        {"missing.plist", "good.png", true, false},     {"cut.plist", "good.png", true, false},
-        {"good.plist", "missing.png", false, true},     {"good.plist", "bad.png", false, true},
-        {"missing.plist", "missing.png", false, false},
+        {"missing.plist", "good.png", true, false, "No file found at missing.plist"},
+        {"cut.plist", "good.png", true, false, "cut.plist is not a readable sprite sheet"},
+        {"good.plist", "missing.png", false, true, "No file found at missing.png"},
+        {"good.plist", "bad.png", false, true, "bad.png does not decode"},
+        {"missing.plist", "missing.png", false, false, "No file found at missing.plist"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.sheet) + " " + c.texture);
+        LogCapture log;
         AsyncResult result;
         cache()->addSpriteFramesWithFileAsync(c.sheet, c.texture, [&](Texture2D* texture, bool ok) {
             ++result.calls;
@@ -257,5 +262,6 @@ TEST_F(SheetCache, AsyncFailuresAnswerWithNullTextureOrFalse) {
         EXPECT_EQ(result.thread, std::this_thread::get_id());
         EXPECT_EQ(cache()->getSpriteFrameByName("plain.png", true), nullptr)
             << "frames only when both loaded";
+        EXPECT_TRUE(log.contains(c.logged)) << c.logged;
     }
 }
