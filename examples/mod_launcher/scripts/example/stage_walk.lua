@@ -65,6 +65,7 @@ function stage.start(example)
     local function build()
         map = mapData2DTile:Create()
         if not map:LoadData(MAP_FILE) then
+            downloads.discard(MAP_FILE)
             state.failed = "the downloaded map does not load"
             return
         end
