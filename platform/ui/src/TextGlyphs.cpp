@@ -1,5 +1,6 @@
 #include "TextGlyphs.h"
 
+#include "CCConsole.h"
 #include "CCFileUtils.h"
 #include "CCFontAtlas.h"
 #include "CCFontAtlasCache.h"
@@ -13,18 +14,26 @@ namespace {
 
 constexpr int kAtlasPageSize = 512;
 
+FontAtlas* acquireAtlasOf(const std::string& fontFile, float fontSize) {
+    TTFConfig config;
+    config.fontFilePath = fontFile;
+    config.fontSize = fontSize;
+    const std::string key = config.fontFilePath + "#" + std::to_string(config.fontSize);
+    return FontAtlasCache::getFontAtlasTTF(&config, key, kAtlasPageSize, kAtlasPageSize);
+}
+
 } // namespace
 
 const char* const kDefaultFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 FontAtlas* acquireTextAtlas(const std::string& fontName, float fontSize) {
-    TTFConfig config;
-    config.fontFilePath = fontName;
-    if (config.fontFilePath.empty() || !FileUtils::getInstance()->isFileExist(config.fontFilePath))
-        config.fontFilePath = kDefaultFontFile;
-    config.fontSize = fontSize;
-    const std::string key = config.fontFilePath + "#" + std::to_string(config.fontSize);
-    return FontAtlasCache::getFontAtlasTTF(&config, key, kAtlasPageSize, kAtlasPageSize);
+    if (!fontName.empty() && FileUtils::getInstance()->isFileExist(fontName)) {
+        if (FontAtlas* atlas = acquireAtlasOf(fontName, fontSize))
+            return atlas;
+        // A file that is no font (an error page that came as it, say) draws in the default face.
+        log("Text: %s does not load as a font of %g pixels", fontName.c_str(), fontSize);
+    }
+    return acquireAtlasOf(kDefaultFontFile, fontSize);
 }
 
 Sprite* createGlyphSprite(FontAtlas* atlas, const FontLetterDefinition& letter,
