@@ -1,6 +1,5 @@
 #include "TextGlyphs.h"
 
-#include "CCConsole.h"
 #include "CCFileUtils.h"
 #include "CCFontAtlas.h"
 #include "CCFontAtlasCache.h"
@@ -27,11 +26,10 @@ FontAtlas* acquireAtlasOf(const std::string& fontFile, float fontSize) {
 const char* const kDefaultFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 FontAtlas* acquireTextAtlas(const std::string& fontName, float fontSize) {
+    // A file that is no font (an error page that came as it, say) draws in the default face.
     if (!fontName.empty() && FileUtils::getInstance()->isFileExist(fontName)) {
         if (FontAtlas* atlas = acquireAtlasOf(fontName, fontSize))
             return atlas;
-        // A file that is no font (an error page that came as it, say) draws in the default face.
-        log("Text: %s does not load as a font of %g pixels", fontName.c_str(), fontSize);
     }
     return acquireAtlasOf(kDefaultFontFile, fontSize);
 }

@@ -19,8 +19,7 @@ namespace ui {
 extern const char* const kDefaultFontFile;
 
 // The atlas of the font file that fontName names through the file layer (the default face when
-// it names none or that file does not load, with a log line), at fontSize pixels; null when no
-// atlas can be made. The caller holds one
+// it names none or that file does not load), at fontSize pixels; null when no atlas can be made. The caller holds one
 // reference and gives it back with FontAtlasCache::releaseFontAtlas.
 FontAtlas* acquireTextAtlas(const std::string& fontName, float fontSize);
 
