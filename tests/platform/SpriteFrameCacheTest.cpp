@@ -1,3 +1,4 @@
+#include "CCSpriteSheet.h"
 #include "HostHarness.h"
 #include "SpriteSheetWriter.h"
 #include "cocos2d.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 using namespace cocos2d;
@@ -135,6 +137,24 @@ TEST_F(SheetCache, BadSheetsAndTexturesRegisterNothing) {
         EXPECT_FALSE(cache()->isSpriteFramesWithFileLoaded("s.plist"));
         std::remove(path("s.plist").c_str());
     }
+}
+
+TEST_F(SheetCache, ASheetPastTheSizeBoundIsRefusedWithALogLineThatSaysSo) {
+    _dir.write("t.png", testsupport::encodePng(SpriteSheetWriter::sample(2).texture()));
+    _dir.write("big.plist", SpriteSheetWriter::sample(2).plist("t.png"));
+    std::filesystem::resize_file(path("big.plist"), kMaxSpriteSheetBytes + 1);
+    LogCapture log;
+    EXPECT_FALSE(cache()->addSpriteFramesWithFile("big.plist"));
+    EXPECT_TRUE(log.contains("SpriteFrameCache: big.plist holds more than 32 MiB"));
+
+    log.clear();
+    bool answered = false;
+    cache()->addSpriteFramesWithFileAsync("big.plist", "t.png", [&](Texture2D*, bool ok) {
+        answered = true;
+        EXPECT_FALSE(ok);
+    });
+    stepUntil([&] { return answered; });
+    EXPECT_TRUE(log.contains("SpriteFrameCache: big.plist holds more than 32 MiB"));
 }
 
 TEST_F(SheetCache, TextureExtTakesTheGivenTextureOrElseTheSheetsOwn) {

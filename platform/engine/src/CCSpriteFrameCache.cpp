@@ -35,8 +35,12 @@ bool parseSheetBytes(const Data& bytes, SpriteSheet& parsed) {
                                                static_cast<size_t>(bytes.getSize()), parsed);
 }
 
-void logUnreadableSheet(const std::string& sheet) {
-    log("SpriteFrameCache: %s is not a readable sprite sheet", sheet.c_str());
+void logUnreadableSheet(const std::string& sheet, const std::string& fullPath) {
+    if (FileUtils::getInstance()->getFileSize(fullPath) > static_cast<long>(kMaxSpriteSheetBytes))
+        log("SpriteFrameCache: %s holds more than %zu MiB", sheet.c_str(),
+            kMaxSpriteSheetBytes >> 20);
+    else
+        log("SpriteFrameCache: %s is not a readable sprite sheet", sheet.c_str());
 }
 
 // The texture a sheet names, beside the sheet, else the sheet's name with ".png".
@@ -101,7 +105,7 @@ bool SpriteFrameCache::readSheet(const std::string& sheet, SpriteSheet& parsed,
         return false;
     }
     if (!parseSheetBytes(readSheetBytes(fullPath), parsed)) {
-        logUnreadableSheet(sheet);
+        logUnreadableSheet(sheet, fullPath);
         return false;
     }
     return true;
@@ -155,7 +159,7 @@ void SpriteFrameCache::addSpriteFramesWithFileAsync(const std::string& sheet,
                 load->sheetDone = true;
                 // A missing sheet was logged by the file layer.
                 if (!load->sheetOk && !fullPath.empty())
-                    logUnreadableSheet(load->sheet);
+                    logUnreadableSheet(load->sheet, fullPath);
                 finishAsync(*load);
             },
             nullptr,
