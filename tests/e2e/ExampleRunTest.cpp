@@ -8,6 +8,7 @@
 #include "Fonts.h"
 #include "HostHarness.h"
 #include "Images.h"
+#include "LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
 
@@ -434,6 +435,42 @@ TEST_F(ExampleRunTest, WithoutItsPeersItSkipsWhatNeedsThemAndKeepsItsSettings) {
                               "walk, hud, tiles, chunk"),
               std::string::npos);
     EXPECT_NE(run.output.find("launches recorded in the writable folder: 2"), std::string::npos);
+}
+
+// A field map in the writable folder that does not load (an error page that came as the file)
+// makes the walk stage give up and goes, so that the next run fetches it again and walks.
+TEST_F(ExampleRunTest, AFieldMapThatDoesNotLoadIsFetchedAgainByTheNextRun) {
+    testsupport::LoopbackHttpServer files;
+    const std::filesystem::path served = folder->path() + "server";
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(served)) {
+        if (entry.is_regular_file())
+            files.serve("/" + entry.path().lexically_relative(served).generic_string(),
+                        readBinaryFile(entry.path().string()));
+    }
+    testsupport::TempDir again;
+    std::filesystem::copy(folder->path() + "mod_launcher", again.path() + "mod_launcher",
+                          std::filesystem::copy_options::recursive);
+    // Nothing listens on port 1: the stages that need the game peer do without it.
+    again.write("mod_launcher/example_peers.json",
+                "{\"files\": \"" + files.root() +
+                    "\", \"game_host\": \"127.0.0.1\", \"game_port\": 1}");
+    again.write("cache/mod_launcher/maps/field.map", "<html><body>Bad Gateway</body></html>");
+
+    const testsupport::ClientRun broken = testsupport::runClientIn(CLIENT_BINARY, again.path());
+    ASSERT_EQ(broken.status, 0) << broken.output;
+    EXPECT_NE(broken.output.find("stage walk gave up after 1 frames: the downloaded map " +
+                                 again.path() + "cache/mod_launcher/maps/field.map does not load "
+                                 "(removed: the next run fetches it again)"),
+              std::string::npos)
+        << broken.output;
+    EXPECT_FALSE(again.exists("cache/mod_launcher/maps/field.map"));
+
+    const testsupport::ClientRun fetched = testsupport::runClientIn(CLIENT_BINARY, again.path());
+    ASSERT_EQ(fetched.status, 0) << fetched.output;
+    EXPECT_NE(fetched.output.find("stage walk reached"), std::string::npos) << fetched.output;
+    EXPECT_TRUE(again.read("cache/mod_launcher/maps/field.map") ==
+                readBinaryFile(folder->path() + "server/maps/field.map"))
+        << "the map as served";
 }
 
 struct RunnerRun {

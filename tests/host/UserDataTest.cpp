@@ -1,15 +1,15 @@
 #include "UserData.h"
 #include "BuildSettings.h"
+#include "FileSizeLimit.h"
 #include "HostHarness.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
+using testsupport::FileSizeLimit;
 using testsupport::HostHarness;
 using Values = std::vector<std::string>;
 namespace fs = std::filesystem;
@@ -40,22 +40,6 @@ protected:
     Values run(const std::string& chunk) { return host.runLuaValues(chunk); }
 
     HostHarness host;
-};
-
-// A write that stops once a file reaches the given size, as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &_saved);
-        rlimit limited = _saved;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &_saved); }
-
-private:
-    rlimit _saved{};
 };
 
 } // namespace

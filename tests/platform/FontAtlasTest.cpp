@@ -347,6 +347,7 @@ TEST_F(FontAtlasTest, FacesAreReadThroughTheFileLayer) {
     testsupport::installFont(root, "mod/sealed.ttf", testsupport::kDejaVuSansMono, "key-one!",
                              "SIGN-ONE");
     root.write("mod/broken.ttf", "not a font at all");
+    root.write("mod/empty.ttf", "");
     FontAtlas* sealed = atlas("sealed.ttf", 14);
     ASSERT_NE(sealed, nullptr);
     sealed->prepareLetterDefinitions(U"M");
@@ -354,9 +355,15 @@ TEST_F(FontAtlasTest, FacesAreReadThroughTheFileLayer) {
     ASSERT_TRUE(sealed->getLetterDefinitionForChar(U'M', m));
     EXPECT_EQ(m.xAdvance, 8);
     EXPECT_EQ(atlas("broken.ttf", 14), nullptr);
+    EXPECT_EQ(atlas("empty.ttf", 14), nullptr);
     EXPECT_EQ(atlas("missing.ttf", 14), nullptr);
     EXPECT_EQ(atlas("sealed.ttf", 0), nullptr);
     EXPECT_EQ(atlas("sealed.ttf", std::nanf("")), nullptr);
+    // Files that are there and are no font are named; the file layer names a missing one.
+    EXPECT_TRUE(log.contains("Font: broken.ttf does not load as a font"));
+    EXPECT_TRUE(log.contains("Font: empty.ttf does not load as a font"));
+    EXPECT_FALSE(log.contains("missing.ttf does not load"));
+    EXPECT_FALSE(log.contains("sealed.ttf does not load"));
 }
 
 TEST_F(FontAtlasTest, PurgeThenResetKeepTheAtlasAliveAndDropItsGlyphs) {

@@ -1,3 +1,4 @@
+#include "CCSpriteSheet.h"
 #include "HostHarness.h"
 #include "SpriteSheetWriter.h"
 #include "cocos2d.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 using namespace cocos2d;
@@ -137,6 +139,24 @@ TEST_F(SheetCache, BadSheetsAndTexturesRegisterNothing) {
     }
 }
 
+TEST_F(SheetCache, ASheetPastTheSizeBoundIsRefusedWithALogLineThatSaysSo) {
+    _dir.write("t.png", testsupport::encodePng(SpriteSheetWriter::sample(2).texture()));
+    _dir.write("big.plist", SpriteSheetWriter::sample(2).plist("t.png"));
+    std::filesystem::resize_file(path("big.plist"), kMaxSpriteSheetBytes + 1);
+    LogCapture log;
+    EXPECT_FALSE(cache()->addSpriteFramesWithFile("big.plist"));
+    EXPECT_TRUE(log.contains("SpriteFrameCache: big.plist holds more than 32 MiB"));
+
+    log.clear();
+    bool answered = false;
+    cache()->addSpriteFramesWithFileAsync("big.plist", "t.png", [&](Texture2D*, bool ok) {
+        answered = true;
+        EXPECT_FALSE(ok);
+    });
+    stepUntil([&] { return answered; });
+    EXPECT_TRUE(log.contains("SpriteFrameCache: big.plist holds more than 32 MiB"));
+}
+
 TEST_F(SheetCache, TextureExtTakesTheGivenTextureOrElseTheSheetsOwn) {
     SpriteSheetWriter::sample(2).write(path("x"));
     Texture2D* other = textures()->addImage("x.png");
@@ -233,13 +253,18 @@ TEST_F(SheetCache, AsyncFailuresAnswerWithNullTextureOrFalse) {
         const char* texture;
         bool textureExpected;
         bool okExpected;
+        // What the log says of the file that failed.
+        const char* logged;
     } cases[] = {
-        {"missing.plist", "good.png", true, false},     {"cut.plist", "good.png", true, false},
-        {"good.plist", "missing.png", false, true},     {"good.plist", "bad.png", false, true},
-        {"missing.plist", "missing.png", false, false},
+        {"missing.plist", "good.png", true, false, "No file found at missing.plist"},
+        {"cut.plist", "good.png", true, false, "cut.plist is not a readable sprite sheet"},
+        {"good.plist", "missing.png", false, true, "No file found at missing.png"},
+        {"good.plist", "bad.png", false, true, "bad.png does not decode"},
+        {"missing.plist", "missing.png", false, false, "No file found at missing.plist"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.sheet) + " " + c.texture);
+        LogCapture log;
         AsyncResult result;
         cache()->addSpriteFramesWithFileAsync(c.sheet, c.texture, [&](Texture2D* texture, bool ok) {
             ++result.calls;
@@ -257,5 +282,6 @@ TEST_F(SheetCache, AsyncFailuresAnswerWithNullTextureOrFalse) {
         EXPECT_EQ(result.thread, std::this_thread::get_id());
         EXPECT_EQ(cache()->getSpriteFrameByName("plain.png", true), nullptr)
             << "frames only when both loaded";
+        EXPECT_TRUE(log.contains(c.logged)) << c.logged;
     }
 }

@@ -1,5 +1,6 @@
 #include "CCFontFreeType.h"
 
+#include "CCConsole.h"
 #include "CCFileUtils.h"
 
 #include <ft2build.h>
@@ -81,19 +82,29 @@ bool FontFreeType::init(const std::string& fontPath, float fontSize, int outline
     if (library() == nullptr || !(fontSize > 0.0f && fontSize <= kMaxFontSize) ||
         outlineSize > MAX_OUTLINE_SIZE)
         return false;
-    _fontData = FileUtils::getInstance()->getDataFromFile(fontPath);
-    if (_fontData.isNull())
+    FileUtils* files = FileUtils::getInstance();
+    _fontData = files->getDataFromFile(fontPath);
+    // A file that is there but is no font (empty, an error page that came as it) is named here;
+    // the file layer names a missing one.
+    const auto notAFont = [&] {
+        log("Font: %s does not load as a font", fontPath.c_str());
         return false;
+    };
+    if (_fontData.isNull()) {
+        if (files->isFileExist(fontPath))
+            return notAFont();
+        return false;
+    }
     _face = new Face();
     // The face reads _fontData for as long as it lives.
     if (FT_New_Memory_Face(library(), _fontData.getBytes(), _fontData.getSize(), 0, &_face->face) !=
         0)
-        return false;
+        return notAFont();
     FT_Face face = _face->face;
     if (!FT_IS_SCALABLE(face) || FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0 ||
         FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(fontSize * 64.0f)), 72, 72) !=
             0)
-        return false;
+        return notAFont();
     _outlineSize = std::max(outlineSize, 0);
     if (_outlineSize > 0) {
         if (FT_Stroker_New(library(), &_face->stroker) != 0)

@@ -94,10 +94,26 @@ bool Image::saveToFile(const std::string& filename, bool isToRGB) const {
             std::memcpy(&rgb[i * 3], &_data[i * 4], 3);
         pixels = rgb.data();
     }
-    if (jpeg)
-        return stbi_write_jpg(filename.c_str(), _width, _height, channels, pixels, 90) != 0;
-    return stbi_write_png(filename.c_str(), _width, _height, channels, pixels, _width * channels) !=
-           0;
+    // Encoded in memory: the encoder's own file writing does not notice a full disk.
+    std::string encoded;
+    const auto append = [](void* context, void* bytes, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(bytes),
+                                                   static_cast<size_t>(size));
+    };
+    const int written =
+        jpeg ? stbi_write_jpg_to_func(append, &encoded, _width, _height, channels, pixels, 90)
+             : stbi_write_png_to_func(append, &encoded, _width, _height, channels, pixels,
+                                      _width * channels);
+    if (written == 0)
+        return false;
+    // Written beside the file and renamed over it, so that a failed write leaves no half picture
+    // and keeps an earlier one.
+    FileUtils* files = FileUtils::getInstance();
+    const std::string temporary = filename + ".tmp";
+    if (files->writeStringToFile(encoded, temporary) && files->renameFile(temporary, filename))
+        return true;
+    files->removeFile(temporary);
+    return false;
 }
 
 } // namespace cocos2d

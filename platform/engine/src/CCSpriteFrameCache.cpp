@@ -35,6 +35,14 @@ bool parseSheetBytes(const Data& bytes, SpriteSheet& parsed) {
                                                static_cast<size_t>(bytes.getSize()), parsed);
 }
 
+void logUnreadableSheet(const std::string& sheet, const std::string& fullPath) {
+    if (FileUtils::getInstance()->getFileSize(fullPath) > static_cast<long>(kMaxSpriteSheetBytes))
+        log("SpriteFrameCache: %s holds more than %zu MiB", sheet.c_str(),
+            kMaxSpriteSheetBytes >> 20);
+    else
+        log("SpriteFrameCache: %s is not a readable sprite sheet", sheet.c_str());
+}
+
 // The texture a sheet names, beside the sheet, else the sheet's name with ".png".
 std::string sheetTexturePath(const std::string& sheet, const std::string& fullPath,
                              const std::string& textureFileName) {
@@ -97,7 +105,7 @@ bool SpriteFrameCache::readSheet(const std::string& sheet, SpriteSheet& parsed,
         return false;
     }
     if (!parseSheetBytes(readSheetBytes(fullPath), parsed)) {
-        log("SpriteFrameCache: %s is not a readable sprite sheet", sheet.c_str());
+        logUnreadableSheet(sheet, fullPath);
         return false;
     }
     return true;
@@ -147,8 +155,11 @@ void SpriteFrameCache::addSpriteFramesWithFileAsync(const std::string& sheet,
         const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(sheet);
         AsyncTaskPool::getInstance()->enqueue(
             AsyncTaskPool::TaskType::TASK_IO,
-            [load](void*) {
+            [load, fullPath](void*) {
                 load->sheetDone = true;
+                // A missing sheet was logged by the file layer.
+                if (!load->sheetOk && !fullPath.empty())
+                    logUnreadableSheet(load->sheet, fullPath);
                 finishAsync(*load);
             },
             nullptr,

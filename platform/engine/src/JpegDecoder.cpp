@@ -3,6 +3,8 @@
 // jpeglib.h needs FILE and size_t declared before it.
 #include <cstdio>
 #include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
 
 #include <csetjmp>
 
@@ -15,6 +17,7 @@ struct JpegErrors {
     jpeg_error_mgr manager;
     jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    bool endedEarly;
 };
 
 // Stops a progressive image after a number of scans, as libjpeg-turbo's own tools do: each scan
@@ -30,10 +33,14 @@ void onError(j_common_ptr info) {
     longjmp(errors->jump, 1);
 }
 
-// Warnings (damaged data, a file cut short) are counted, not printed; the decode goes on.
+// Warnings (damaged data) are counted, not printed; the decode goes on. Data that ends before
+// the image does is noted: the library would fill the rest in grey.
 void onMessage(j_common_ptr info, int level) {
-    if (level < 0)
-        ++info->err->num_warnings;
+    if (level >= 0)
+        return;
+    ++info->err->num_warnings;
+    if (info->err->msg_code == JWRN_JPEG_EOF)
+        reinterpret_cast<JpegErrors*>(info->err)->endedEarly = true;
 }
 
 void onProgress(j_common_ptr info) {
@@ -96,6 +103,11 @@ bool readJpeg(jpeg_decompress_struct& info, JpegErrors& errors, JpegProgress& pr
     while (info.output_scanline < height)
         jpeg_read_scanlines(&info, rows.data() + info.output_scanline,
                             height - info.output_scanline);
+    // A file cut short, as a download cut off mid-body leaves it.
+    if (errors.endedEarly) {
+        std::snprintf(errors.message, sizeof errors.message, "the data ends early");
+        return false;
+    }
     if (cmyk)
         cmykToRgba(out.rgba.data(), static_cast<size_t>(width) * height);
     out.width = static_cast<int>(width);

@@ -558,6 +558,9 @@ void AssetsManagerEx::commit() {
     runOnWorker([plan, outcome] { *outcome = commitUpdate(*plan, MANIFEST_ID); },
                 [this, outcome] {
                     _ending = false;
+                    // Files came, went or came back in storage while the file layer may have
+                    // remembered where it found them.
+                    FileUtils::getInstance()->purgeCachedEntries();
                     if (!outcome->ok) {
                         _failed.insert(outcome->assetId);
                         _state = State::FAIL_TO_UPDATE;

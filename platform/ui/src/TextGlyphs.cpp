@@ -13,18 +13,25 @@ namespace {
 
 constexpr int kAtlasPageSize = 512;
 
+FontAtlas* acquireAtlasOf(const std::string& fontFile, float fontSize) {
+    TTFConfig config;
+    config.fontFilePath = fontFile;
+    config.fontSize = fontSize;
+    const std::string key = config.fontFilePath + "#" + std::to_string(config.fontSize);
+    return FontAtlasCache::getFontAtlasTTF(&config, key, kAtlasPageSize, kAtlasPageSize);
+}
+
 } // namespace
 
 const char* const kDefaultFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 FontAtlas* acquireTextAtlas(const std::string& fontName, float fontSize) {
-    TTFConfig config;
-    config.fontFilePath = fontName;
-    if (config.fontFilePath.empty() || !FileUtils::getInstance()->isFileExist(config.fontFilePath))
-        config.fontFilePath = kDefaultFontFile;
-    config.fontSize = fontSize;
-    const std::string key = config.fontFilePath + "#" + std::to_string(config.fontSize);
-    return FontAtlasCache::getFontAtlasTTF(&config, key, kAtlasPageSize, kAtlasPageSize);
+    // A file that is no font (an error page that came as it, say) draws in the default face.
+    if (!fontName.empty() && FileUtils::getInstance()->isFileExist(fontName)) {
+        if (FontAtlas* atlas = acquireAtlasOf(fontName, fontSize))
+            return atlas;
+    }
+    return acquireAtlasOf(kDefaultFontFile, fontSize);
 }
 
 Sprite* createGlyphSprite(FontAtlas* atlas, const FontLetterDefinition& letter,

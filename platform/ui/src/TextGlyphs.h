@@ -14,11 +14,12 @@ class Sprite;
 
 namespace ui {
 
-// The face of texts that name none, or name one the file layer cannot find.
+// The face of texts that name none, or name one the file layer cannot find or that does not
+// load.
 extern const char* const kDefaultFontFile;
 
 // The atlas of the font file that fontName names through the file layer (the default face when
-// it names none), at fontSize pixels; null when no atlas can be made. The caller holds one
+// it names none or that file does not load), at fontSize pixels; null when no atlas can be made. The caller holds one
 // reference and gives it back with FontAtlasCache::releaseFontAtlas.
 FontAtlas* acquireTextAtlas(const std::string& fontName, float fontSize);
 

@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "HostHarness.h"
 #include "Images.h"
 #include "cocos2d.h"
@@ -5,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 using namespace cocos2d;
 using testsupport::JpegLayout;
@@ -36,6 +38,18 @@ Pixels quarters() {
     for (int y = 0; y < 32; ++y) {
         for (int x = 0; x < 32; ++x)
             pixels.set(x, y, colours[(y / 16) * 2 + x / 16]);
+    }
+    return pixels;
+}
+
+// Colours that change from pixel to pixel, so that most of a JPEG of it is scan data.
+Pixels busy() {
+    Pixels pixels = testsupport::solidPixels(64, 64, 0);
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x)
+            pixels.set(x, y,
+                       rgba(static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 4),
+                            static_cast<uint8_t>(x * y)));
     }
     return pixels;
 }
@@ -186,6 +200,9 @@ TEST_F(ImageTest, FilesThatDoNotDecodeAreLoggedWithTheDecodersReason) {
     std::string damagedCrc = png;
     damagedCrc[png.find("IDAT") + 6] ^= 0x55;
     const std::string jpeg = testsupport::encodeJpeg(quarters());
+    // Cut off mid-body, as by a download whose server announced no length.
+    const std::string busyJpeg = testsupport::encodeJpeg(busy());
+    const std::string progressive = testsupport::encodeJpegAs(busy(), JpegLayout::Progressive);
     struct Case {
         const char* name;
         std::string bytes;
@@ -197,6 +214,9 @@ TEST_F(ImageTest, FilesThatDoNotDecodeAreLoggedWithTheDecodersReason) {
         {"cut.png", png.substr(0, png.size() / 2), "the data ends early"},
         {"crc.png", damagedCrc, ""},
         {"header.jpg", jpeg.substr(0, 30), ""},
+        {"cut.jpg", busyJpeg.substr(0, busyJpeg.size() * 3 / 4), "the data ends early"},
+        {"cut-progressive.jpg", progressive.substr(0, progressive.size() * 3 / 4),
+         "the data ends early"},
         {"bare.jpg", "\xFF\xD8\xFF", ""},
     };
     for (const Case& c : cases) {
@@ -225,4 +245,27 @@ TEST_F(ImageTest, ASpriteOfAnImageThatDoesNotDecodeIsNilWithALogLine) {
     EXPECT_EQ(host.runLuaValues("return cc.Sprite:create('bad.png')"),
               std::vector<std::string>{"nil"});
     EXPECT_TRUE(host.log().contains("bad.png does not decode: "));
+}
+
+TEST_F(ImageTest, ASaveThatDoesNotFitOnTheDiskFailsAndKeepsTheEarlierFile) {
+    const Pixels pixels = busy();
+    Image image;
+    ASSERT_TRUE(image.initWithRawData(pixels.rgba.data(), static_cast<ssize_t>(pixels.rgba.size()),
+                                      pixels.width, pixels.height));
+    for (const char* name : {"shot.png", "shot.jpg"}) {
+        SCOPED_TRACE(name);
+        const std::string path = host.root().write(std::string("shots/") + name, "earlier");
+        {
+            testsupport::FileSizeLimit limit(1024);
+            EXPECT_FALSE(image.saveToFile(path));
+        }
+        EXPECT_EQ(host.root().tree("shots").size(), 1u) << "nothing half-written stays";
+        EXPECT_EQ(host.root().read(std::string("shots/") + name), "earlier");
+
+        EXPECT_TRUE(image.saveToFile(path));
+        EXPECT_EQ(testsupport::decodeImage(host.root().read(std::string("shots/") + name)).width,
+                  pixels.width);
+        EXPECT_EQ(host.root().tree("shots").size(), 1u);
+        std::filesystem::remove(path);
+    }
 }

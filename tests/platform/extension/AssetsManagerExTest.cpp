@@ -49,9 +49,9 @@ protected:
 
     ~AssetsManagerExTest() override { destroy(); }
 
-    AssetsManagerEx* make(const std::string& tempSuffix = "_temp") {
+    AssetsManagerEx* make(const std::string& tempSuffix = "_temp", bool setSearchPaths = true) {
         manager = new AssetsManagerEx(host.root().path() + "bundle/project.manifest", storage(),
-                                      true, "project.manifest.temp", tempSuffix);
+                                      setSearchPaths, "project.manifest.temp", tempSuffix);
         listener = EventListenerAssetsManagerEx::create(manager, [this](EventAssetsManagerEx* e) {
             events.push_back(
                 {e->getEventCode(), e->getAssetId(), e->getMessage(), e->getCURLECode()});
@@ -159,6 +159,22 @@ TEST_F(AssetsManagerExTest, UpdateFetchesExactlyTheChangedFilesAndMovesThemIntoS
     events.clear();
     make()->checkUpdate();
     ASSERT_TRUE(stepUntil(Code::ALREADY_UP_TO_DATE));
+}
+
+// A game that keeps storage before its shipped files itself: what the file layer resolved before
+// the update does not stand for what storage holds after it.
+TEST_F(AssetsManagerExTest, FilesLookedUpBeforeTheUpdateAreFoundAnewAfterIt) {
+    host.root().write("shipped/c.txt", "shipped c");
+    host.root().write("shipped/d/e.txt", "shipped e");
+    FileUtils* files = FileUtils::getInstance();
+    files->setSearchPaths({storage(), host.root().path() + "shipped/"});
+    EXPECT_EQ(files->getStringFromFile("c.txt"), "old c");
+    EXPECT_EQ(files->getStringFromFile("d/e.txt"), "shipped e");
+
+    make("_temp", false)->update();
+    ASSERT_TRUE(stepUntil(Code::UPDATE_FINISHED));
+    EXPECT_EQ(files->getStringFromFile("c.txt"), "shipped c") << "deleted from storage";
+    EXPECT_EQ(files->getStringFromFile("d/e.txt"), "new e") << "new in storage";
 }
 
 TEST_F(AssetsManagerExTest, ManualModeWaitsAfterTheCheckUntilStartedByHand) {

@@ -102,6 +102,20 @@ TEST_F(RichTextTest, GlyphsAdvanceAlongOneLineThatTheContentFits) {
     ASSERT_NE(glyph->getTexture(), nullptr);
 }
 
+TEST_F(RichTextTest, TextWithoutAUsableFaceIsDrawnInDejaVuSans) {
+    const std::string broken = host.root().write("broken.ttf", "not a font at all");
+    RichText* richText = RichText::create();
+    richText->pushBackElement(RichElementText::create(0, Color3B::WHITE, 255, "ab", broken, 14));
+    RichText* dejaVu = RichText::create();
+    dejaVu->pushBackElement(
+        RichElementText::create(0, Color3B::WHITE, 255, "ab", testsupport::kDejaVuSans, 14));
+    richText->formatText();
+    dejaVu->formatText();
+    ASSERT_EQ(richText->getRenderers().size(), 2u);
+    EXPECT_EQ(richText->getRenderers()[0]->getTexture(), dejaVu->getRenderers()[0]->getTexture());
+    EXPECT_EQ(richText->getContentSize().width, dejaVu->getContentSize().width);
+}
+
 TEST_F(RichTextTest, AFixedWidthWrapsAtSpacesOrInsideLongWords) {
     struct Case {
         const char* text;

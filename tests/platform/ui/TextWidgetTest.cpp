@@ -77,12 +77,16 @@ TEST_F(TextWidgetTest, LinesStackDownwardAndTheWidestSetsTheWidth) {
     EXPECT_EQ(label->getContentSize().width, 24);
 }
 
-TEST_F(TextWidgetTest, AFontTheFileLayerDoesNotFindGivesDejaVuSans) {
+TEST_F(TextWidgetTest, AFontMissingOrNotLoadingGivesDejaVuSans) {
+    // An error page that came as the font file.
+    host.root().write("fonts/broken.ttf", "<html><body>Bad Gateway</body></html>");
     ui::Text* missing = text("Hi", "fonts/missing.ttf", 16);
     ui::Text* unnamed = text("Hi", "", 16);
+    ui::Text* broken = text("Hi", "fonts/broken.ttf", 16);
     ui::Text* dejaVu = text("Hi", testsupport::kDejaVuSans, 16);
     ASSERT_FALSE(dejaVu->getGlyphs().empty());
-    for (ui::Text* label : {missing, unnamed}) {
+    EXPECT_TRUE(host.log().contains("fonts/broken.ttf does not load"));
+    for (ui::Text* label : {missing, unnamed, broken}) {
         EXPECT_EQ(label->getContentSize().width, dejaVu->getContentSize().width);
         EXPECT_EQ(label->getContentSize().height, dejaVu->getContentSize().height);
         ASSERT_EQ(label->getGlyphs().size(), dejaVu->getGlyphs().size());

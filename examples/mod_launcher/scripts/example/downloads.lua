@@ -16,4 +16,10 @@ function downloads.prepare(peers)
     return downloader
 end
 
+-- A downloaded file that does not load goes, so that the next run fetches it again instead of
+-- finding it there.
+function downloads.discard(path)
+    os.remove(cc.FileUtils:getInstance():getWritablePath() .. "mod_launcher/" .. path)
+end
+
 return downloads

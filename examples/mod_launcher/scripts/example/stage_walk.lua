@@ -65,8 +65,10 @@ function stage.start(example)
     local function build()
         map = mapData2DTile:Create()
         if not map:LoadData(MAP_FILE) then
-            state.failed = string.format("the downloaded map %s does not load",
-                cc.FileUtils:getInstance():fullPathForFilename(MAP_FILE))
+            local path = cc.FileUtils:getInstance():fullPathForFilename(MAP_FILE)
+            downloads.discard(MAP_FILE)
+            state.failed = string.format(
+                "the downloaded map %s does not load (removed: the next run fetches it again)", path)
             return
         end
         rows, cols = map:getMapDataRows(), map:getMapDataCols()
