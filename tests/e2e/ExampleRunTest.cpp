@@ -459,7 +459,8 @@ TEST_F(ExampleRunTest, AFieldMapThatDoesNotLoadIsFetchedAgainByTheNextRun) {
     const testsupport::ClientRun broken = testsupport::runClientIn(CLIENT_BINARY, again.path());
     ASSERT_EQ(broken.status, 0) << broken.output;
     EXPECT_NE(broken.output.find("stage walk gave up after 1 frames: the downloaded map " +
-                                 again.path() + "cache/mod_launcher/maps/field.map does not load "
+                                 again.path() +
+                                 "cache/mod_launcher/maps/field.map does not load "
                                  "(removed: the next run fetches it again)"),
               std::string::npos)
         << broken.output;

@@ -19,8 +19,8 @@ namespace ui {
 extern const char* const kDefaultFontFile;
 
 // The atlas of the font file that fontName names through the file layer (the default face when
-// it names none or that file does not load), at fontSize pixels; null when no atlas can be made. The caller holds one
-// reference and gives it back with FontAtlasCache::releaseFontAtlas.
+// it names none or that file does not load), at fontSize pixels; null when no atlas can be made.
+// The caller holds one reference and gives it back with FontAtlasCache::releaseFontAtlas.
 FontAtlas* acquireTextAtlas(const std::string& fontName, float fontSize);
 
 // A sprite of the letter's glyph on its atlas page, tinted; null for a letter without pixels
