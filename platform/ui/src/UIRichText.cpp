@@ -238,6 +238,10 @@ FontAtlas* RichText::atlasFor(const RichElementText* element) {
 }
 
 void RichText::formatText() {
+    // The last layout's atlases go only after this one took its own: a face still in use is not
+    // made again, which a rich text alone in its face would do at every change.
+    std::vector<FontAtlas*> previous;
+    previous.swap(_atlases);
     clearLayout();
     _lines.emplace_back();
     for (RichElement* element : _elements) {
@@ -254,6 +258,7 @@ void RichText::formatText() {
         }
     }
     applyLayout();
+    releaseAtlases(previous);
     _dirty = false;
 }
 
@@ -336,9 +341,13 @@ void RichText::clearLayout() {
     _container->removeAllChildren();
     _renderers.clear();
     _lines.clear();
-    for (FontAtlas* atlas : _atlases)
+    releaseAtlases(_atlases);
+}
+
+void RichText::releaseAtlases(std::vector<FontAtlas*>& atlases) {
+    for (FontAtlas* atlas : atlases)
         FontAtlasCache::releaseFontAtlas(atlas);
-    _atlases.clear();
+    atlases.clear();
 }
 
 void RichText::applyLayout() {

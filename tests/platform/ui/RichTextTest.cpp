@@ -1,5 +1,6 @@
 #include "CCFontAtlas.h"
 #include "CCSprite.h"
+#include "CCTexture2D.h"
 #include "Fonts.h"
 #include "HostHarness.h"
 #include "ui/UIRichText.h"
@@ -100,6 +101,26 @@ TEST_F(RichTextTest, GlyphsAdvanceAlongOneLineThatTheContentFits) {
     EXPECT_EQ(glyph->getColor(), Color3B(1, 2, 3));
     EXPECT_EQ(glyph->getOpacity(), 200);
     ASSERT_NE(glyph->getTexture(), nullptr);
+}
+
+// A rich text alone in its face keeps the face's atlas across a change: its glyphs are not
+// rasterised again. The size is this test's own, so that no other text shares the atlas.
+TEST_F(RichTextTest, AChangeKeepsTheAtlasOfAFaceStillInUse) {
+    RichText* richText = RichText::create();
+    richText->pushBackElement(
+        RichElementText::create(0, Color3B::WHITE, 255, "ab", kDejaVuSansMono, 13));
+    richText->formatText();
+    ASSERT_FALSE(richText->getRenderers().empty());
+    // Held, so that a page made anew could not take its address.
+    Texture2D* page = richText->getRenderers()[0]->getTexture();
+    page->retain();
+    richText->pushBackElement(
+        RichElementText::create(1, Color3B::WHITE, 255, "cd", kDejaVuSansMono, 13));
+    richText->formatText();
+    ASSERT_EQ(richText->getRenderers().size(), 4u);
+    EXPECT_EQ(richText->getRenderers()[0]->getTexture(), page);
+    EXPECT_EQ(richText->getRenderers()[3]->getTexture(), page);
+    page->release();
 }
 
 TEST_F(RichTextTest, TextWithoutAUsableFaceIsDrawnInDejaVuSans) {

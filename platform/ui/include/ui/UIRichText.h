@@ -170,6 +170,7 @@ private:
     void newLine();
     void clearLayout();
     void applyLayout();
+    static void releaseAtlases(std::vector<FontAtlas*>& atlases);
 
     std::vector<RichElement*> _elements;
     float _verticalSpace = 0;
