@@ -4,6 +4,8 @@
 #include "UpdaterFiles.h"
 
 #include <cstdio>
+#include <mutex>
+#include <set>
 
 namespace cocos2d {
 namespace extension {
@@ -44,9 +46,35 @@ Staging stageAsset(const std::string& key, const std::string& downloaded,
     return staging;
 }
 
+namespace {
+std::string backupFolder(const std::string& temporary) {
+    return temporary + "backup/";
+}
+
+// The storage folders that a commit of this process is changing: their journals are in use.
+std::mutex committingLock;
+std::set<std::string> committing;
+
+class Committing {
+public:
+    explicit Committing(const std::string& storage) : _storage(storage) {
+        std::lock_guard<std::mutex> lock(committingLock);
+        committing.insert(_storage);
+    }
+    ~Committing() {
+        std::lock_guard<std::mutex> lock(committingLock);
+        committing.erase(_storage);
+    }
+
+private:
+    std::string _storage;
+};
+} // namespace
+
 CommitOutcome commitUpdate(const Commit& commit, const std::string& manifestId) {
+    const Committing committingNow(commit.storage);
     CommitOutcome outcome;
-    StorageTransaction transaction(commit.storage, commit.temporary + "backup/");
+    StorageTransaction transaction(commit.storage, backupFolder(commit.temporary));
     for (const StagedFile& file : commit.files) {
         const bool placed = file.from.empty() ? transaction.makeFolder(file.relative)
                                               : transaction.place(file.from, file.relative);
@@ -60,16 +88,26 @@ CommitOutcome commitUpdate(const Commit& commit, const std::string& manifestId) 
     if (outcome.message.empty()) {
         for (const std::string& deleted : commit.deletions)
             transaction.remove(deleted);
-        if (!files::writeFileAtomically(commit.manifestPath, commit.manifestText)) {
+        // Placed last, and taken back with the files if the process ends before the commit.
+        if (!files::writeFile(commit.manifestStaged, commit.manifestText) ||
+            !transaction.place(commit.manifestStaged, commit.manifestName)) {
             outcome.assetId = manifestId;
             outcome.message = "cannot write the local manifest";
         }
     }
     outcome.ok = outcome.message.empty();
-    if (!outcome.ok)
+    if (outcome.ok)
+        transaction.commit();
+    else
         transaction.rollBack();
     files::removeFolder(commit.temporary);
     return outcome;
+}
+
+bool recoverUnfinishedCommit(const std::string& storage, const std::string& temporary) {
+    std::lock_guard<std::mutex> lock(committingLock);
+    return committing.count(storage) == 0 &&
+           StorageTransaction::recover(storage, backupFolder(temporary));
 }
 
 } // namespace extension

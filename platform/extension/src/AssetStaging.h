@@ -45,7 +45,9 @@ struct Commit {
     // In the order they are placed: a later file takes the place of an earlier one.
     std::vector<StagedFile> files;
     std::vector<std::string> deletions;
-    std::string manifestPath;
+    // The new local manifest: written into the temporary folder, then placed under its name.
+    std::string manifestStaged;
+    std::string manifestName;
     std::string manifestText;
 };
 
@@ -58,6 +60,10 @@ struct CommitOutcome {
 // Places the files, removes the deleted ones, then writes the manifest; when any of that fails,
 // storage is put back as it was.
 CommitOutcome commitUpdate(const Commit& commit, const std::string& manifestId);
+
+// Puts storage back as it was installed when a process ended in the middle of commitUpdate;
+// false when none did.
+bool recoverUnfinishedCommit(const std::string& storage, const std::string& temporary);
 
 } // namespace extension
 } // namespace cocos2d

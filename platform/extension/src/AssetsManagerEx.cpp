@@ -75,6 +75,9 @@ AssetsManagerEx::AssetsManagerEx(const std::string& manifestUrl, const std::stri
         _refusal = "the temporary manifest name leaves the temporary folder";
     if (!_refusal.empty())
         log("AssetsManagerEx: %s", _refusal.c_str());
+    else if (recoverUnfinishedCommit(_storagePath, _tempPath))
+        log("AssetsManagerEx: an update cut short while moving into %s was taken back",
+            _storagePath.c_str());
 
     resetDownloader();
     loadLocalManifest(manifestUrl);
@@ -552,7 +555,8 @@ void AssetsManagerEx::commit() {
         if (diff.type == Manifest::DiffType::DELETED && files::isSafeRelativePath(key))
             plan->deletions.push_back(key);
     }
-    plan->manifestPath = _storagePath + LOCAL_MANIFEST_FILENAME;
+    plan->manifestStaged = stagingFolder() + "manifest";
+    plan->manifestName = LOCAL_MANIFEST_FILENAME;
     plan->manifestText = _remoteManifest->getText();
     auto outcome = std::make_shared<CommitOutcome>();
     runOnWorker([plan, outcome] { *outcome = commitUpdate(*plan, MANIFEST_ID); },

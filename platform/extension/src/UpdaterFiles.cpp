@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -110,25 +109,13 @@ bool createParentFolders(const std::string& path) {
     return fs::is_directory(parent, error);
 }
 
-bool writeFileAtomically(const std::string& path, const std::string& content) {
-    const std::string temporary = path + ".tmp";
+bool writeFile(const std::string& path, const std::string& content) {
     if (!createParentFolders(path))
         return false;
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(content.data(), static_cast<std::streamsize>(content.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    out.close();
+    return !out.fail();
 }
 
 void removeFolder(const std::string& folder) {

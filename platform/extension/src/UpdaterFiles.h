@@ -26,8 +26,8 @@ double fileSize(const std::string& path);
 bool readFile(const std::string& path, std::string& content);
 
 bool createParentFolders(const std::string& path);
-// Written beside the file under a temporary name, then renamed over it.
-bool writeFileAtomically(const std::string& path, const std::string& content);
+// Makes the folders on the way; false when the whole content cannot be written.
+bool writeFile(const std::string& path, const std::string& content);
 void removeFolder(const std::string& folder);
 
 } // namespace updater_files

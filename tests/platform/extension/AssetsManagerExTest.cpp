@@ -1,6 +1,7 @@
 #include "FrameWait.h"
 #include "HostHarness.h"
 #include "LoopbackHttpServer.h"
+#include "StorageTransaction.h"
 #include "UpdatePackage.h"
 #include "cocos-ext.h"
 #include "cocos2d.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 using namespace cocos2d;
@@ -488,8 +490,7 @@ TEST_F(AssetsManagerExTest, BodiesAndArchivesBeyondTheirBoundsFailTheUpdate) {
 }
 
 TEST_F(AssetsManagerExTest, AManifestThatCannotBeWrittenLeavesStorageAsInstalled) {
-    host.root().write("update/project.manifest", installed.manifest());
-    std::filesystem::create_directories(storage() + "project.manifest.tmp/blocker");
+    std::filesystem::create_directories(storage() + "project.manifest/blocker");
     const auto installedFiles = host.root().tree("update");
     make()->update();
     ASSERT_TRUE(stepUntil(Code::UPDATE_FAILED));
@@ -498,6 +499,69 @@ TEST_F(AssetsManagerExTest, AManifestThatCannotBeWrittenLeavesStorageAsInstalled
     EXPECT_EQ(host.root().tree("update"), installedFiles)
         << "a.txt and d/e.txt put back, c.txt not deleted";
     EXPECT_FALSE(host.root().exists("update_temp"));
+}
+
+// What the move of version 2 into storage leaves when its process ends after each of its steps
+// (nothing committed, nothing taken back): the next updater of the storage finds it as installed,
+// and the update then goes through.
+TEST_F(AssetsManagerExTest, AnUpdateCutShortWhileMovingIntoStorageIsTakenBack) {
+    host.root().write("update/project.manifest", installed.manifest());
+    const auto installedFiles = host.root().tree("update");
+    const std::string temporary = host.root().path() + "update_temp/";
+    const auto staged = [&](const std::string& content) {
+        static int count = 0;
+        return host.root().write("update_temp/staged/" + std::to_string(count++), content);
+    };
+    const std::vector<std::function<bool(StorageTransaction&)>> steps = {
+        [&](StorageTransaction& t) { return t.place(staged("new a"), "a.txt"); },
+        [&](StorageTransaction& t) { return t.place(staged("new e"), "d/e.txt"); },
+        [&](StorageTransaction& t) { return t.remove("c.txt"); },
+        [&](StorageTransaction& t) {
+            return t.place(staged(next.manifest()), AssetsManagerEx::LOCAL_MANIFEST_FILENAME);
+        },
+    };
+    for (size_t done = 1; done <= steps.size(); ++done) {
+        SCOPED_TRACE("steps done: " + std::to_string(done));
+        {
+            StorageTransaction transaction(storage(), temporary + "backup/");
+            for (size_t step = 0; step < done; ++step)
+                ASSERT_TRUE(steps[step](transaction));
+        }
+        ASSERT_NE(host.root().tree("update"), installedFiles);
+        make();
+        EXPECT_EQ(host.root().tree("update"), installedFiles);
+        EXPECT_EQ(manager->getLocalManifest()->getVersion(), "1.0");
+        destroy();
+    }
+
+    // The end of the process came after the journal noted that a.txt moves aside, before it did.
+    {
+        StorageTransaction transaction(storage(), temporary + "backup/");
+        ASSERT_TRUE(transaction.remove("a.txt"));
+    }
+    std::filesystem::rename(temporary + "backup/0", storage() + "a.txt");
+    make();
+    EXPECT_EQ(host.root().tree("update"), installedFiles);
+    destroy();
+
+    // A journal whose last record the end of the process cut short.
+    {
+        StorageTransaction transaction(storage(), temporary + "backup/");
+        ASSERT_TRUE(steps[0](transaction));
+    }
+    std::ofstream(temporary + "backup/journal", std::ios::app | std::ios::binary) << "Sc.t";
+    make()->update();
+    EXPECT_EQ(host.root().read("update/a.txt"), "old a") << "taken back before the update";
+    ASSERT_TRUE(stepUntil(Code::UPDATE_FINISHED));
+    EXPECT_EQ(host.root().read("update/a.txt"), "new a");
+    EXPECT_EQ(host.root().read("update/project.manifest"), next.manifest());
+    EXPECT_FALSE(host.root().exists("update_temp"));
+
+    // A later updater finds nothing to take back.
+    destroy();
+    make();
+    EXPECT_EQ(manager->getLocalManifest()->getVersion(), "2.0");
+    EXPECT_EQ(host.root().read("update/a.txt"), "new a");
 }
 
 } // namespace

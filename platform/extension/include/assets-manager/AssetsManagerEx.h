@@ -33,9 +33,10 @@ struct StagedFile;
 // the update in the temporary folder: it downloads every added or modified file, a few at a time,
 // checks each against the manifest's MD5 (and size, when given) and unpacks the zip archives
 // there. Only when every file passed does it move them into storage, remove the deleted files and
-// write the new local manifest last (under a temporary name, renamed into place); if any of that
-// fails, storage is put back as it was. Whatever the outcome, the
-// temporary folder is removed before the update's last event. Nothing is written outside the
+// write the new local manifest last; if any of that fails, storage is put back as it was, and a
+// move that the end of the process cut short is put back by the next updater of the storage when
+// it is made. Whatever the outcome, the temporary folder is removed before the update's last
+// event. Nothing is written outside the
 // storage and temporary folders: a file key or zip entry that is absolute, holds "..", a
 // backslash or NUL fails the update.
 //
