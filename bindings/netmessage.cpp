@@ -62,6 +62,13 @@ template <class T, class Read> Reply getNumber(Call& call, Read read) {
 
 // ---- netMessage
 
+// Each message holds a pool block far larger than anything the collector sees: before the pool
+// grows, the messages that the scripts dropped give their blocks back.
+void collectDroppedMessages(lua_State* L) {
+    if (!netMessagePool::Inst()->HasFreeBlock())
+        lua_gc(L, LUA_GCCOLLECT, 0);
+}
+
 int lua_mmorpg_netmessage_netMessage_constructor(lua_State* L) {
     return bind(L, kNetMessage, __func__, [L](Call& call) {
         const int count = call.count();
@@ -69,6 +76,7 @@ int lua_mmorpg_netmessage_netMessage_constructor(lua_State* L) {
             return call.error("#ferror in function 'netMessage::netMessage(char const *,unsigned "
                               "int)',no implement");
         if (count == 0) {
+            collectDroppedMessages(L);
             pushCollected(L, new netMessage(), kNetMessage.luaName());
             return call.returnValues(1);
         }
@@ -79,6 +87,7 @@ int lua_mmorpg_netmessage_netMessage_constructor(lua_State* L) {
             if (!luaval_to_int32(L, i + 2, &values[i]))
                 return call.wrongCount(6);
         }
+        collectDroppedMessages(L);
         pushCollected(
             L, new netMessage(values[0], values[1], values[2], values[3], values[4], values[5]),
             kNetMessage.luaName());

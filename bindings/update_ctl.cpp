@@ -6,6 +6,8 @@
 #include "LuaBindingSupport.h"
 #include "httpDownloader.h"
 
+#include <algorithm>
+
 #include <memory>
 #include <string>
 
@@ -132,10 +134,23 @@ Reply getBoolean(Call& call, bool (httpDownloader::*getter)() const) {
     return call.returnBoolean((call.object<httpDownloader>()->*getter)());
 }
 
+// A downloader holds sockets, and once it has transferred a thread, that the collector does not
+// see: before one more is made, the dropped ones are collected whenever the live ones have
+// doubled since the last collection.
+void collectDroppedDownloaders(lua_State* L) {
+    constexpr int kFirstCollection = 8;
+    static int collectAt = kFirstCollection;
+    if (httpDownloader::LiveCount() < collectAt)
+        return;
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    collectAt = std::max(kFirstCollection, 2 * httpDownloader::LiveCount());
+}
+
 int lua_mmorpg_update_ctl_httpDownloader_constructor(lua_State* L) {
     return bind(L, kDownloader, __func__, [L](Call& call) {
         if (call.count() != 0)
             return call.wrongCount(0);
+        collectDroppedDownloaders(L);
         pushCollected(L, new httpDownloader(), kDownloader.luaName());
         return call.returnValues(1);
     });

@@ -56,6 +56,7 @@ std::vector<std::string> pathComponents(const std::string& path) {
 } // namespace
 
 httpDownloader* httpDownloader::s_instance = nullptr;
+int httpDownloader::s_live = 0;
 
 httpDownloader* httpDownloader::Inst() {
     if (s_instance == nullptr)
@@ -74,10 +75,12 @@ bool httpDownloader::Destroy(httpDownloader* downloader) {
 
 httpDownloader::httpDownloader()
     : _downloadDir(cocos2d::FileUtils::getInstance()->getWritablePath()) {
+    ++s_live;
     reset();
 }
 
 httpDownloader::~httpDownloader() {
+    --s_live;
     // No transfer may report into a half-destroyed object.
     _downloader.reset();
 }

@@ -46,6 +46,8 @@ public:
 
     httpDownloader();
     ~httpDownloader();
+    // Downloaders alive in the process, the shared one included.
+    static int LiveCount() { return s_live; }
     httpDownloader(const httpDownloader&) = delete;
     httpDownloader& operator=(const httpDownloader&) = delete;
 
@@ -111,6 +113,7 @@ private:
     void onTaskEnded(const std::string& identifier, bool succeeded);
 
     static httpDownloader* s_instance;
+    static int s_live;
 
     std::mutex _lock;
     std::condition_variable _condition;

@@ -25,6 +25,8 @@ public:
     void GiveBlock(void* payload);
 
     uint32_t GetBlockCount() const { return first->blockCount; }
+    // False when the next TakeBlock grows the pool.
+    bool HasFreeBlock() const { return first->freeHead != nullptr; }
 
 private:
     // The record at the start of every chunk; blockCount and freeHead are kept in the first.

@@ -157,6 +157,24 @@ TEST_F(UpdateCtlLuaTest, DestroyTakesNilNewAndSharedDownloaders) {
               (Values{"true", "200"}));
 }
 
+// Each downloader holds sockets, and once it has transferred a thread, that the collector does
+// not see: scripts that make a downloader per file and drop it must not run the process out of
+// descriptors.
+TEST_F(UpdateCtlLuaTest, DroppedDownloadersAreCollectedBeforeTheirSocketsPileUp) {
+    server.serve("/f.txt", "f");
+    const auto openDescriptors = [] {
+        return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+    };
+    lua("dropped = 0");
+    const auto before = openDescriptors();
+    for (int round = 1; round <= 100; ++round) {
+        lua("httpDownloader:new():AsyncDownloadEasy(R .. 'f.txt', D .. 'f.txt', "
+            "function() dropped = dropped + 1 end, 0)");
+        ASSERT_TRUE(stepUntilLua("dropped == " + std::to_string(round)));
+    }
+    EXPECT_LT(openDescriptors() - before, 100);
+}
+
 // A destroyed downloader's handle reaches nothing: its methods and a second Destroy raise errors
 // instead of using or freeing the object again, and the shared one comes back fresh.
 TEST_F(UpdateCtlLuaTest, HandlesOfADestroyedDownloaderReachNothing) {

@@ -4,6 +4,7 @@
 #include "gameEnviroment.h"
 #include "netClient.h"
 #include "netMessage.h"
+#include "netMessagePool.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,18 @@ TEST_F(NetworkLuaApi, CollectedMessageGivesItsBlockBack) {
     run("local m = netMessage:new() m:WriteData('kept', 4) m = nil collectgarbage('collect')");
     const netMessage next;
     EXPECT_EQ(std::string(reinterpret_cast<char*>(next.body), 4), "kept");
+}
+
+// A message holds a 4 MiB block that the collector does not see: messages that the scripts make
+// and drop give their blocks back before the pool grows, or a script sending a few messages a
+// frame makes it grow until memory runs out.
+TEST_F(NetworkLuaApi, DroppedMessagesGiveTheirBlocksBackBeforeThePoolGrows) {
+    netMessagePool* pool = netMessagePool::Inst();
+    const uint32_t before = pool->GetBlockCount();
+    run("for i = 1, " + std::to_string(4 * before + 1000) +
+        " do netMessage:new(100, 0, 0, 0, 0, 0):WriteData('x', 1) end");
+    // One growth step at most: the blocks may all have been lent before the loop.
+    EXPECT_LE(pool->GetBlockCount(), before + (before + 1) / 2);
 }
 
 TEST_F(NetworkLuaApi, ArgumentErrorsNameTheMethodOrTheBinding) {

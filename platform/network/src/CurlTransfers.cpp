@@ -57,14 +57,48 @@ private:
     std::set<CurlTransfers*> _all;
 };
 
+// The temporary paths that transfers of every downloader in the process write. Two transfers
+// into one storage path at once (from two downloaders) write files of their own: in a shared one
+// the second's truncation would leave a hole in what the first renames into place. Never freed,
+// like LiveTransfers: a transfer aborted at exit still gives its path back.
+class TemporaryPaths {
+public:
+    static TemporaryPaths& get() {
+        static TemporaryPaths* const paths = new TemporaryPaths();
+        return *paths;
+    }
+
+    // The storage path with the suffix, or, while another transfer holds that, with a number
+    // before the suffix.
+    std::string claim(const std::string& storagePath, const std::string& suffix) {
+        std::lock_guard<std::mutex> lock(_mutex);
+        std::string path = storagePath + suffix;
+        for (unsigned n = 1; !_claimed.insert(path).second; ++n)
+            path = storagePath + "." + std::to_string(n) + suffix;
+        return path;
+    }
+    void release(const std::string& path) {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _claimed.erase(path);
+    }
+
+private:
+    std::mutex _mutex;
+    std::set<std::string> _claimed;
+};
+
 } // namespace
 
 struct CurlTransfers::Transfer {
+    // The temporary file is removed or renamed before, so that no transfer claims its path
+    // while it is still there.
     ~Transfer() {
         if (file != nullptr)
             std::fclose(file);
         if (easy != nullptr)
             curl_easy_cleanup(easy);
+        if (!temporaryPath.empty())
+            TemporaryPaths::get().release(temporaryPath);
     }
 
     CurlTransfers* owner = nullptr;
@@ -157,16 +191,16 @@ bool CurlTransfers::start(std::shared_ptr<const DownloadTask> task) {
     auto transfer = std::make_unique<Transfer>();
     transfer->owner = this;
     transfer->task = task;
-    transfer->temporaryPath = task->storagePath + _hints.tempFileNameSuffix;
+    transfer->temporaryPath =
+        TemporaryPaths::get().claim(task->storagePath, _hints.tempFileNameSuffix);
     if (_hints.maxFileSize > 0)
         transfer->maxFileSize = _hints.maxFileSize;
     if (task->maxFileSize &&
         (!transfer->maxFileSize || *task->maxFileSize < *transfer->maxFileSize))
         transfer->maxFileSize = task->maxFileSize;
     auto fail = [&](const TransferOutcome& outcome) {
-        const std::string temporaryPath = transfer->temporaryPath;
+        std::remove(transfer->temporaryPath.c_str());
         transfer.reset();
-        std::remove(temporaryPath.c_str());
         _finished(task, outcome);
         return false;
     };

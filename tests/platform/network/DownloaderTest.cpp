@@ -8,6 +8,7 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -222,6 +223,40 @@ TEST_F(DownloaderTest, RunsAtMostTheHintedTransfersAtOnceInRequestOrder) {
         for (const Report& report : reports)
             EXPECT_TRUE(report.succeeded) << report.identifier;
     }
+}
+
+// Two downloaders fetching into one storage path at once (the shared downloader and one that the
+// scripts made, say): the second starts when the first is well under way, and each reported
+// success finds the whole file, not the first transfer's bytes over the second one's truncation.
+TEST_F(DownloaderTest, TransfersIntoOneStoragePathAtOnceEachLeaveTheWholeFile) {
+    constexpr size_t kPiece = 4096;
+    constexpr size_t kPieces = 40;
+    const std::string body(kPiece * kPieces, 'e');
+    server.serveEndless("/shared.bin", static_cast<int64_t>(body.size()), kPiece, 20ms);
+    auto first = makeDownloader(1, 10);
+    auto second = makeDownloader(1, 10);
+    first->createDownloadFileTask(server.root() + "shared.bin", storage("shared.bin"), "first");
+    ASSERT_TRUE(stepFramesUntil(host, [&] {
+        std::lock_guard<std::mutex> lock(progressMutex);
+        return !progress.empty() &&
+               progress.back().totalReceived >= progress.back().totalExpected * 3 / 4;
+    }));
+    second->createDownloadFileTask(server.root() + "shared.bin", storage("shared.bin"), "second");
+
+    ASSERT_TRUE(stepUntilReports(1));
+    EXPECT_EQ(reports[0].identifier, "first");
+    EXPECT_TRUE(reports[0].succeeded);
+    EXPECT_TRUE(host.root().read("shared.bin") == body) << "the first success finds the whole file";
+    ASSERT_TRUE(stepUntilReports(2));
+    EXPECT_TRUE(reports[1].succeeded);
+    EXPECT_TRUE(host.root().read("shared.bin") == body);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(host.root().path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("shared.bin", 0) == 0)
+            left.push_back(name);
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"shared.bin"}) << "no temporary file stays";
 }
 
 TEST_F(DownloaderTest, DestroyedDownloaderReportsNothingAndLeavesNoTemporaryFile) {
