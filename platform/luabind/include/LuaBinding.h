@@ -229,9 +229,12 @@ void addMethods(lua_State* L, const char* luaName, std::initializer_list<Method>
 // no object, no collector destroys it, and a new object at the same address gets a new handle.
 void cutOffFromLua(void* object, const char* luaType);
 
-// The collector of a class whose `new` objects belong to Lua.
+// The collector of a class whose `new` objects belong to Lua. The handle is cut off too: a
+// finalizer collected in the same pass (all of them when a state closes) may still call through it.
 template <class T> int collect(lua_State* L) {
     delete static_cast<T*>(tolua_tousertype(L, 1, nullptr));
+    if (auto* handle = static_cast<void**>(lua_touserdata(L, 1)))
+        *handle = nullptr;
     return 0;
 }
 

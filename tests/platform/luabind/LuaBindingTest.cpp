@@ -187,6 +187,23 @@ TEST_F(LuaBinding, CollectionDestroysWhatLuaOwnsAndPassesOverWhatIsGone) {
     EXPECT_EQ(g_countersDestroyed, 3);
 }
 
+// Finalizers run newest first: the proxy's, run after the counter's collector in the same pass (as
+// at the close of a state), finds no object behind the counter.
+TEST_F(LuaBinding, AFinalizerRunAfterTheCollectorReachesNoObject) {
+    const auto result = runLuaIn(L, R"(
+        do
+            local proxy = newproxy(true)
+            local counter = Counter:new():add(3)
+            getmetatable(proxy).__gc = function() ok, err = pcall(counter.get, counter) end
+        end
+        collectgarbage() collectgarbage()
+        return ok, err)");
+    ASSERT_TRUE(result.ok) << result.error;
+    ASSERT_EQ(result.values.size(), 2u);
+    EXPECT_EQ(result.values[0], "false");
+    EXPECT_THAT(result.values[1], EndsWith("invalid 'cobj' in function 'lua_demo_Counter_get'"));
+}
+
 // A script may call the event itself, with anything or nothing: what is no userdata is passed
 // over.
 TEST_F(LuaBinding, TheCollectorEventCalledWithoutUserdataDoesNothing) {
