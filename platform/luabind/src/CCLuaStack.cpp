@@ -56,10 +56,12 @@ LuaStack* LuaStack::create() {
 }
 
 LuaStack::~LuaStack() {
-    auto& stacks = liveStacks();
-    stacks.erase(std::remove(stacks.begin(), stacks.end(), this), stacks.end());
+    // Live until closed: the finalizers that the close runs may destroy objects that later ones
+    // still reach, and those must be cut off here too.
     if (_state != nullptr)
         lua_close(_state);
+    auto& stacks = liveStacks();
+    stacks.erase(std::remove(stacks.begin(), stacks.end(), this), stacks.end());
 }
 
 bool LuaStack::init() {

@@ -1,6 +1,7 @@
 #include "CCLuaEngine.h"
 #include "HostHarness.h"
 #include "LuaBasicConversions.h"
+#include "LuaBridgeCtl.h"
 #include "LuaScriptHandlerMgr.h"
 #include "cocos2d.h"
 
@@ -199,6 +200,36 @@ TEST(LuaStack, DestroyedObjectsAreCutOffInEveryLiveState) {
     EXPECT_EQ(pointerIn(old), nullptr);
     EXPECT_EQ(pointerIn(fresh), nullptr);
     retired->release();
+}
+
+// Finalizers run newest first when a retired state closes: the node that the remover's finalizer
+// destroys is cut off from the reader's, which runs after it in the same close.
+TEST(LuaStack, AnObjectDestroyedWhileAStateClosesIsCutOffInIt) {
+    HostHarness host;
+    host.launch();
+    Node* parent = Node::create();
+    parent->retain();
+    Node* node = Node::create();
+    parent->addChild(node);
+    object_to_luaval<Node>(host.luaState(), "cc.Node", node);
+    lua_setglobal(host.luaState(), "node");
+    ASSERT_TRUE(host.runLua(R"(
+        local reader = newproxy(true)
+        getmetatable(reader).__gc = function()
+            local ok, err = pcall(node.getPosition, node)
+            LuaBridgeCtl:Inst():SetModulesSwitch(30, ok and 1 or 2)
+        end
+        local remover = newproxy(true)
+        getmetatable(remover).__gc = function() node:removeFromParent() end
+        finalizers = {reader, remover})")
+                    .ok);
+    host.stepFrame();
+    LuaBridgeCtl::Inst()->SetModulesSwitch(30, 0);
+    LuaEngine::getInstance()->resetLuaStack();
+    host.stepFrame();
+    EXPECT_EQ(parent->getChildrenCount(), 0);
+    EXPECT_EQ(LuaBridgeCtl::Inst()->GetModulesSwitch(30), 2);
+    parent->release();
 }
 
 // Cache slots, and the metatables that type slots keep in them, belong to one state: an object
