@@ -108,6 +108,10 @@ public:
     static GLViewImpl* createHeadless(const std::string& viewName);
     ~GLViewImpl() override;
 
+    // Gives a window-less view its window, on whichever video driver runs (the offscreen one
+    // too, where tests drive the window); false when none opens.
+    bool openWindow(bool resizable);
+
     bool isOpenGLReady() override { return !_closed; }
     void end() override;
     void swapBuffers() override;
@@ -129,7 +133,6 @@ public:
 
 private:
     GLViewImpl() = default;
-    bool openWindow(bool resizable);
 
     SDL_Window* _window = nullptr;
     void* _win32Window = nullptr;

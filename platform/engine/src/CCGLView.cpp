@@ -111,7 +111,9 @@ bool displayAvailable() {
 
 GLViewImpl* GLViewImpl::create(const std::string& viewName, bool resizable) {
     GLViewImpl* view = createHeadless(viewName);
-    if (displayAvailable())
+    // SDL settles on "offscreen" when the display does not open: the view then stays window-less.
+    if (displayAvailable() && GLDevice::get() != nullptr &&
+        std::strcmp(SDL_GetCurrentVideoDriver(), "offscreen") != 0)
         view->openWindow(resizable);
     return view;
 }
@@ -138,7 +140,7 @@ GLViewImpl::~GLViewImpl() {
 
 bool GLViewImpl::openWindow(bool resizable) {
     GLDevice* device = GLDevice::get();
-    if (device == nullptr || std::strcmp(SDL_GetCurrentVideoDriver(), "offscreen") == 0)
+    if (device == nullptr)
         return false;
     _window = device->createWindow(_viewName, static_cast<int>(_frameSize.width),
                                    static_cast<int>(_frameSize.height), resizable);
@@ -150,9 +152,16 @@ bool GLViewImpl::openWindow(bool resizable) {
 }
 
 void GLViewImpl::setFrameSize(float width, float height) {
-    GLView::setFrameSize(width, height);
-    if (_window != nullptr)
-        SDL_SetWindowSize(_window, static_cast<int>(width), static_cast<int>(height));
+    if (_window == nullptr) {
+        GLView::setFrameSize(width, height);
+        return;
+    }
+    SDL_SetWindowSize(_window, static_cast<int>(width), static_cast<int>(height));
+    // A fullscreen window keeps its size and reports no change: the frame is what it has.
+    int windowWidth = 0;
+    int windowHeight = 0;
+    SDL_GetWindowSize(_window, &windowWidth, &windowHeight);
+    GLView::setFrameSize(static_cast<float>(windowWidth), static_cast<float>(windowHeight));
 }
 
 void GLViewImpl::setViewName(const std::string& viewName) {
