@@ -2,8 +2,6 @@
 
 #include "CCFileUtils.h"
 
-#include <process.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -79,14 +77,9 @@ void UserData::writeMapDataToFile() {
     }
     if (text.empty())
         return;
-    // A whole new file replaces the old one, so a failed write never leaves half a file.
-    cocos2d::FileUtils* files = cocos2d::FileUtils::getInstance();
-    const std::string path = filePath();
-    const std::string temporary = path + ".tmp" + std::to_string(_getpid());
-    if (!files->writeStringToFile(text, temporary) || !files->renameFile(temporary, path)) {
-        files->removeFile(temporary);
+    // The file layer replaces the file whole: a failed write leaves the old one.
+    if (!cocos2d::FileUtils::getInstance()->writeStringToFile(text, filePath()))
         return;
-    }
     dirty = false;
 }
 

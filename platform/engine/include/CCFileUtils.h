@@ -50,6 +50,8 @@ public:
     Data getDataFromFileEx(const std::string& filename) const;
     std::string getStringFromFile(const std::string& filename) const;
 
+    // Each replaces the file whole (written beside it, then renamed over it): false, with the
+    // earlier file as it was, when the write fails.
     bool writeStringToFile(const std::string& data, const std::string& fullPath) const;
     bool writeDataToFile(const Data& data, const std::string& fullPath) const;
     bool removeFile(const std::string& filepath);

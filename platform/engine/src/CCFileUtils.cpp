@@ -41,13 +41,19 @@ bool readWholeFile(const std::string& path, std::vector<unsigned char>& bytes) {
     return ok;
 }
 
+// Written beside the file and renamed over it: a write that fails (a full disk, say) leaves the
+// earlier file as it was and no half file. The process id keeps two processes' writes apart.
 bool writeWholeFile(const std::string& path, const void* bytes, size_t size) {
-    FILE* file = std::fopen(path.c_str(), "wb");
+    const std::string temporary = path + ".tmp" + std::to_string(::getpid());
+    FILE* file = std::fopen(temporary.c_str(), "wb");
     if (file == nullptr)
         return false;
     bool ok = size == 0 || std::fwrite(bytes, 1, size, file) == size;
     ok = std::fclose(file) == 0 && ok;
-    return ok;
+    if (ok && std::rename(temporary.c_str(), path.c_str()) == 0)
+        return true;
+    std::remove(temporary.c_str());
+    return false;
 }
 } // namespace
 

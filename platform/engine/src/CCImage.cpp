@@ -106,14 +106,8 @@ bool Image::saveToFile(const std::string& filename, bool isToRGB) const {
                                       _width * channels);
     if (written == 0)
         return false;
-    // Written beside the file and renamed over it, so that a failed write leaves no half picture
-    // and keeps an earlier one.
-    FileUtils* files = FileUtils::getInstance();
-    const std::string temporary = filename + ".tmp";
-    if (files->writeStringToFile(encoded, temporary) && files->renameFile(temporary, filename))
-        return true;
-    files->removeFile(temporary);
-    return false;
+    // The file layer replaces the file whole: a failed write keeps an earlier picture.
+    return FileUtils::getInstance()->writeStringToFile(encoded, filename);
 }
 
 } // namespace cocos2d
