@@ -14,8 +14,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 
 namespace cocos2d {
 
@@ -103,18 +101,16 @@ const std::string GLViewImpl::EVENT_WINDOW_CLOSED = "glview_window_closed";
 namespace {
 constexpr int kDefaultWidth = 960;
 constexpr int kDefaultHeight = 640;
-
-bool displayAvailable() {
-    return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
-}
 } // namespace
 
 GLViewImpl* GLViewImpl::create(const std::string& viewName, bool resizable) {
     GLViewImpl* view = createHeadless(viewName);
-    // SDL settles on "offscreen" when the display does not open: the view then stays window-less.
-    if (displayAvailable() && GLDevice::get() != nullptr &&
-        std::strcmp(SDL_GetCurrentVideoDriver(), "offscreen") != 0)
-        view->openWindow(resizable);
+    // Without a display no context is made yet; with one that does not open, SDL runs on
+    // "offscreen" and the view stays window-less.
+    if (GLDevice::displayNamed()) {
+        if (const GLDevice* device = GLDevice::get(); device != nullptr && device->onDisplay())
+            view->openWindow(resizable);
+    }
     return view;
 }
 

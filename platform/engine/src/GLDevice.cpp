@@ -17,8 +17,9 @@ enum class DeviceState { NOT_TRIED, OPEN, FAILED };
 DeviceState s_state = DeviceState::NOT_TRIED;
 GLDevice* s_device = nullptr;
 
-bool displayAvailable() {
-    return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+bool onOffscreenDriver() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && std::strcmp(driver, "offscreen") == 0;
 }
 
 // "DISPLAY=:0", say, or both variables when both are set.
@@ -39,9 +40,9 @@ bool initVideo() {
     // SDL would turn SIGINT and SIGTERM into quit events, which a window-less view never reads:
     // the application loop handles them itself, and elsewhere they keep their default action.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (displayAvailable()) {
+    if (GLDevice::displayNamed()) {
         const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-        if (started && std::strcmp(SDL_GetCurrentVideoDriver(), "offscreen") != 0)
+        if (started && !onOffscreenDriver())
             return true;
         // A display that does not open (a stale DISPLAY, say) would leave the user waiting for
         // a window that never comes. SDL may have fallen back on "offscreen" itself.
@@ -105,6 +106,14 @@ GLDevice* GLDevice::get() {
 
 GLDevice* GLDevice::existing() {
     return s_device;
+}
+
+bool GLDevice::displayNamed() {
+    return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+}
+
+bool GLDevice::onDisplay() const {
+    return !onOffscreenDriver();
 }
 
 bool GLDevice::open() {

@@ -81,6 +81,11 @@ public:
     static GLDevice* get();
     // The device if it was made, without making it.
     static GLDevice* existing();
+    // DISPLAY or WAYLAND_DISPLAY names a display, which may still not open.
+    static bool displayNamed();
+
+    // The context runs on a display's video driver, where windows show; false on "offscreen".
+    bool onDisplay() const;
 
     const GLFunctions& gl() const { return _gl; }
     bool isES() const { return _isES; }
