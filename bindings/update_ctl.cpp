@@ -7,7 +7,6 @@
 #include "httpDownloader.h"
 
 #include <algorithm>
-
 #include <memory>
 #include <string>
 

@@ -89,14 +89,17 @@ bool StorageTransaction::makeFolders(const std::string& path) {
 }
 
 bool StorageTransaction::note(char kind, const std::vector<std::string>& fields) {
-    std::error_code error;
-    fs::create_directories(_backupFolder, error);
-    std::ofstream journal(journalPath(), std::ios::binary | std::ios::app);
-    journal.put(kind);
+    if (!_journal.is_open()) {
+        std::error_code error;
+        fs::create_directories(_backupFolder, error);
+        _journal.open(journalPath(), std::ios::binary | std::ios::app);
+    }
+    _journal.put(kind);
     for (const std::string& field : fields)
-        journal.write(field.c_str(), static_cast<std::streamsize>(field.size() + 1));
-    journal.close();
-    return !journal.fail();
+        _journal.write(field.c_str(), static_cast<std::streamsize>(field.size() + 1));
+    // In the file before the change is made: what a killed process wrote out stays.
+    _journal.flush();
+    return !_journal.fail();
 }
 
 std::string StorageTransaction::journalPath() const {
@@ -104,6 +107,7 @@ std::string StorageTransaction::journalPath() const {
 }
 
 void StorageTransaction::commit() {
+    _journal.close();
     std::remove(journalPath().c_str());
     _saved.clear();
     _changed.clear();

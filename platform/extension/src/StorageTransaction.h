@@ -1,5 +1,6 @@
 #pragma once
 
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -53,6 +54,8 @@ private:
     std::vector<Saved> _saved;
     std::set<std::string> _changed;
     std::vector<std::string> _madeFolders;
+    // Open from the first note until the commit.
+    std::ofstream _journal;
 };
 
 } // namespace extension
